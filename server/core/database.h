@@ -1,0 +1,104 @@
+#pragma once
+
+// The server's view of its database: one interface over SQLite and PostgreSQL. Statements reaching this layer
+// have their engine-conditional sections resolved already; parameters are written ":NAME" and bound typed.
+
+#include "db/field_type.h"
+#include "db/variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace zentio::server {
+
+enum class EngineKind { Sqlite, Postgres };
+
+struct ColumnInfo {
+  QString name;
+  db::FieldType type = db::FieldType::Unknown;
+  int size = 0;  // characters for text columns, 0 otherwise
+  bool required = false;
+  bool inKey = false;
+};
+
+struct Param {
+  QString name;  // without the colon
+  db::Variant value;
+  db::FieldType type = db::FieldType::Unknown;  // Unknown: taken from the value
+};
+
+struct QueryResult {
+  std::vector<ColumnInfo> columns;
+  std::vector<std::vector<db::Variant>> rows;
+};
+
+// A statement the database refused: the database's own message and the statement as run.
+class SqlError : public std::runtime_error {
+ public:
+  SqlError(QString message, QString statement)
+      : std::runtime_error(message.toStdString()), message_(std::move(message)), statement_(std::move(statement)) {}
+  const QString& message() const { return message_; }
+  const QString& statement() const { return statement_; }
+
+ private:
+  QString message_;
+  QString statement_;
+};
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual QueryResult query(const QString& sql, const std::vector<Param>& params = {}) = 0;
+  // Returns the number of rows changed.
+  virtual std::int64_t execute(const QString& sql, const std::vector<Param>& params = {}) = 0;
+  virtual void begin() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  // Runs the following statements of this connection read-only until set back (reads of client statements).
+  virtual void setReadOnly(bool readOnly) = 0;
+  // Primary-key columns of a table, upper case, in key order; empty when the table has none or is unknown.
+  virtual QStringList primaryKey(const QString& table) = 0;
+};
+
+// Rolls back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection) : connection_(connection) { connection_.begin(); }
+  ~Transaction() {
+    if (!done_) {
+      try {
+        connection_.rollback();
+      } catch (...) {
+      }
+    }
+  }
+  void commit() {
+    connection_.commit();
+    done_ = true;
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+ private:
+  Connection& connection_;
+  bool done_ = false;
+};
+
+class Database {
+ public:
+  virtual ~Database() = default;
+  // "sqlite:PATH" or a "postgresql://" URL.
+  static std::unique_ptr<Database> open(const QString& url);
+  virtual EngineKind kind() const = 0;
+  // The engine word of the login answer: "SQLITE" or "PG".
+  virtual QString engineWord() const = 0;
+  // A connection for the calling thread's use until the pointer is released (pooled where the engine allows).
+  virtual std::shared_ptr<Connection> acquire() = 0;
+};
+
+}  // namespace zentio::server

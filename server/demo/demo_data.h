@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/database.h"
+
+#include <QString>
+
+namespace zentio::server {
+
+struct DemoPasswords {
+  // Passwords of the demo users, taken from the command line or environment, never built in.
+  QString forAll;
+};
+
+// A realistic installation: companies, employees with photos, contracts, units, flags, users and grants,
+// settings text, a few card requests and notes. Files (photos, logo) go under dataDir.
+void loadDemoData(Connection& connection, EngineKind engine, const QString& dataDir, const DemoPasswords& passwords);
+
+}  // namespace zentio::server

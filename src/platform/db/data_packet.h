@@ -1,0 +1,44 @@
+#pragma once
+
+// What a provider answers and what an apply sends: column definitions with rows, and the change log as a delta.
+
+#include "db/field_def.h"
+#include "db/variant.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace zentio::db {
+
+struct DataPacket {
+  std::vector<FieldDef> fields;
+  std::vector<std::vector<Variant>> rows;
+};
+
+enum class UpdateKind { Modify, Insert, Delete };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+// What a reconcile handler decides for a record the server refused.
+enum class ReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
+
+struct DeltaRecord {
+  UpdateKind kind = UpdateKind::Modify;
+  // Values before the change (modify, delete) and after it (insert, modify), one per column.
+  std::vector<Variant> original;
+  std::vector<Variant> current;
+  // Modify: which columns changed.
+  std::vector<bool> changed;
+};
+
+struct Delta {
+  std::vector<FieldDef> fields;
+  std::vector<DeltaRecord> records;
+};
+
+// A record the server could not apply: its position in the delta and the database's message.
+struct ApplyError {
+  int recordIndex = 0;
+  QString message;
+};
+
+}  // namespace zentio::db

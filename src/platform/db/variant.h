@@ -1,0 +1,130 @@
+#pragma once
+
+// The value type of datasets, server calls and remote functions: empty (never assigned) and null are distinct,
+// arrays carry their own low and high bounds, and every value knows its variant type code.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace zentio::db {
+
+// Variant type codes as the suite stores and compares them.
+enum VarType : int {
+  varEmpty = 0,
+  varNull = 1,
+  varSmallint = 2,
+  varInteger = 3,
+  varDouble = 5,
+  varCurrency = 6,
+  varDate = 7,
+  varBoolean = 11,
+  varVariant = 12,
+  varInt64 = 20,
+  varString = 256,
+  varArray = 0x2000,
+  varByte = 17,  // element type of byte arrays (varArray | varByte)
+};
+
+class Variant;
+
+// A fixed-point amount with four decimals, stored as ten-thousandths.
+struct Currency {
+  std::int64_t units = 0;
+  static Currency fromDouble(double value);
+  double toDouble() const { return static_cast<double>(units) / 10000.0; }
+  bool operator==(const Currency&) const = default;
+};
+
+struct VariantArray {
+  int lowBound = 0;
+  std::vector<Variant> items;
+};
+
+class Variant {
+ public:
+  enum class Kind { Empty, Null, Bool, Int16, Int32, Int64, Double, Currency, Text, DateTime, Bytes, Array };
+
+  Variant() = default;
+  Variant(bool value) : data_(value) {}
+  Variant(std::int16_t value) : data_(value) {}
+  Variant(std::int32_t value) : data_(value) {}
+  Variant(std::int64_t value) : data_(value) {}
+  Variant(double value) : data_(value) {}
+  Variant(Currency value) : data_(value) {}
+  Variant(const QString& value) : data_(value) {}
+  Variant(const char* value) : data_(QString::fromUtf8(value)) {}
+  Variant(const QDateTime& value) : data_(value) {}
+  Variant(const QDate& value) : data_(QDateTime(value, QTime(0, 0))) {}
+  Variant(const QByteArray& value) : data_(value) {}
+
+  static Variant null();
+  // VarArrayCreate([low, high], varVariant): every element starts empty.
+  static Variant array(int lowBound, int highBound);
+  // VarArrayOf: a zero-based array of the given values.
+  static Variant arrayOf(std::vector<Variant> values);
+
+  Kind kind() const;
+  int varType() const;  // varArray | varVariant for arrays, varArray | varByte for byte strings
+  bool isEmpty() const { return kind() == Kind::Empty; }
+  bool isNull() const { return kind() == Kind::Null; }
+  bool isEmptyOrNull() const { return isEmpty() || isNull(); }
+  bool isArray() const { return kind() == Kind::Array; }
+  bool isNumeric() const;
+  bool isText() const { return kind() == Kind::Text; }
+
+  // Conversions follow the suite's rules: empty converts to 0, false or "" ; null raises the type-cast error,
+  // and a text that does not read as the type asked for raises it too, naming both types.
+  bool toBool() const;
+  std::int16_t toInt16() const;
+  std::int32_t toInt() const;
+  std::int64_t toInt64() const;
+  double toDouble() const;
+  Currency toCurrency() const;
+  QString toString() const;
+  QDateTime toDateTime() const;
+  QByteArray toBytes() const;
+
+  // VarToStr: like toString, but null and empty give "".
+  QString toDisplayString() const;
+
+  // Arrays: bounds and elements; an index outside the bounds raises EVariantBoundsError.
+  int lowBound() const;
+  int highBound() const;
+  int count() const;
+  const Variant& at(int index) const;
+  Variant& operator[](int index);
+  void setAt(int index, const Variant& value);
+  // VarArrayRedim: changes the high bound, keeping the elements that remain.
+  void redim(int highBound);
+
+  // Strict equality: same kind and same value (arrays element by element).
+  bool operator==(const Variant& other) const;
+  bool operator!=(const Variant& other) const { return !(*this == other); }
+  // Equality as the suite's comparisons see it: numbers compare by value, texts with numbers by conversion,
+  // null equals only null, empty equals only empty.
+  bool sameValue(const Variant& other) const;
+
+  // The name of the variant type in conversion messages ("Integer", "String", "Null", ...).
+  static QString typeName(int varType);
+
+ private:
+  struct NullTag {
+    bool operator==(const NullTag&) const = default;
+  };
+  using Array = std::shared_ptr<VariantArray>;
+  std::variant<std::monostate, NullTag, bool, std::int16_t, std::int32_t, std::int64_t, double, Currency, QString,
+               QDateTime, QByteArray, Array>
+      data_;
+
+  [[noreturn]] void castError(int toVarType) const;
+  const VariantArray& arrayData() const;
+  VariantArray& mutableArray();
+};
+
+}  // namespace zentio::db
