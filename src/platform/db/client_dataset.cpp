@@ -90,7 +90,9 @@ QString ClientDataSet::primaryKeyFields() const {
 
 // ---- change log ----
 
-void ClientDataSet::recordInserted(const Record& record) { log_[record.id] = LogEntry{UpdateStatus::Inserted, {}}; }
+void ClientDataSet::recordInserted(const Record& record) {
+  log_[record.id] = LogEntry{UpdateStatus::Inserted, {}};
+}
 
 void ClientDataSet::recordModified(const Record& record, const std::vector<Variant>& previous) {
   if (log_.find(record.id) == log_.end()) log_[record.id] = LogEntry{UpdateStatus::Modified, previous};
@@ -142,7 +144,9 @@ Delta ClientDataSet::buildDelta(std::vector<DeltaSource>* sources) const {
   return d;
 }
 
-Delta ClientDataSet::delta() const { return buildDelta(nullptr); }
+Delta ClientDataSet::delta() const {
+  return buildDelta(nullptr);
+}
 
 void ClientDataSet::mergeChangeLog() {
   log_.clear();

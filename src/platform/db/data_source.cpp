@@ -4,7 +4,9 @@
 
 namespace zentio::db {
 
-DataLink::~DataLink() { setDataSource(nullptr); }
+DataLink::~DataLink() {
+  setDataSource(nullptr);
+}
 
 void DataLink::setDataSource(DataSource* source) {
   if (source_ == source) return;
@@ -14,9 +16,13 @@ void DataLink::setDataSource(DataSource* source) {
   activeChanged();
 }
 
-DataSet* DataLink::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
+DataSet* DataLink::dataSet() const {
+  return source_ ? source_->dataSet() : nullptr;
+}
 
-bool DataLink::active() const { return source_ && source_->state() != DataSetState::Inactive; }
+bool DataLink::active() const {
+  return source_ && source_->state() != DataSetState::Inactive;
+}
 
 bool DataLink::editing() const {
   const DataSetState s = source_ ? source_->state() : DataSetState::Inactive;
@@ -60,7 +66,9 @@ void DataSource::addLink(DataLink* link) {
   if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
 }
 
-void DataSource::removeLink(DataLink* link) { std::erase(links_, link); }
+void DataSource::removeLink(DataLink* link) {
+  std::erase(links_, link);
+}
 
 void DataSource::dataEvent(DataEvent event, Field* field) {
   if (!enabled_ && event != DataEvent::ActiveChanged) return;

@@ -10,7 +10,9 @@ namespace zentio::db {
 
 namespace {
 
-bool isEditing(DataSetState s) { return s == DataSetState::Edit || s == DataSetState::Insert; }
+bool isEditing(DataSetState s) {
+  return s == DataSetState::Edit || s == DataSetState::Insert;
+}
 
 // Runs a block and restores a flag whatever happens.
 class FlagGuard {
@@ -33,9 +35,13 @@ DataSet::~DataSet() {
   for (DataSource* source : sources_) source->dataSetDestroyed();
 }
 
-QString DataSet::errorPrefix() const { return name_.isEmpty() ? QString() : name_ + QStringLiteral(": "); }
+QString DataSet::errorPrefix() const {
+  return name_.isEmpty() ? QString() : name_ + QStringLiteral(": ");
+}
 
-void DataSet::raiseError(const QString& message) const { databaseError(errorPrefix() + message); }
+void DataSet::raiseError(const QString& message) const {
+  databaseError(errorPrefix() + message);
+}
 
 // ---- fields ----
 
@@ -72,7 +78,9 @@ QStringList DataSet::fieldNames() const {
   return names;
 }
 
-int DataSet::dataFieldCount() const { return static_cast<int>(fieldDefs_.size()); }
+int DataSet::dataFieldCount() const {
+  return static_cast<int>(fieldDefs_.size());
+}
 
 void DataSet::clearDefaultFields() {
   std::erase_if(fields_, [](const auto& f) { return f->defaultField_; });
@@ -180,7 +188,8 @@ void DataSet::setFieldData(Field& field, const Variant& value) {
     return;
   }
   if (!isEditing(state_)) raiseError(QStringLiteral("Dataset not in edit or insert mode"));
-  if (field.readOnly() && !calcField) raiseError(QStringLiteral("Field '%1' cannot be modified").arg(field.displayName()));
+  if (field.readOnly() && !calcField)
+    raiseError(QStringLiteral("Field '%1' cannot be modified").arg(field.displayName()));
   if (field.OnValidate) {
     field.validatingValue_ = value;
     FlagGuard validating(field.validating_, true);
@@ -266,7 +275,9 @@ void DataSet::attachSource(DataSource* source) {
   if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
 }
 
-void DataSet::detachSource(DataSource* source) { std::erase(sources_, source); }
+void DataSet::detachSource(DataSource* source) {
+  std::erase(sources_, source);
+}
 
 void DataSet::notify(DataEvent event, Field* field) {
   if (disableCount_ > 0) {
@@ -279,7 +290,9 @@ void DataSet::notify(DataEvent event, Field* field) {
     if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) source->dataEvent(event, field);
 }
 
-void DataSet::disableControls() { ++disableCount_; }
+void DataSet::disableControls() {
+  ++disableCount_;
+}
 
 void DataSet::enableControls() {
   if (disableCount_ == 0) return;
@@ -375,8 +388,9 @@ void DataSet::refresh() {
       QString joined;
       for (const QString& k : keyNames) joined += (joined.isEmpty() ? QString() : QStringLiteral(";")) + k;
       const std::vector<Field*> keys = keyFieldList(joined);
+      const std::vector<Variant> wanted = wantedValues(keys, keyNames.size() == 1 ? keyValues.at(0) : keyValues);
       for (int row = 0; row < recordCount(); ++row) {
-        if (recordMatches(row, keys, keyNames.size() == 1 ? keyValues.at(0) : keyValues, {})) {
+        if (recordMatches(row, keys, wanted, {})) {
           current_ = row;
           break;
         }
@@ -432,8 +446,12 @@ void DataSet::last() {
   bof_ = records_.empty();
 }
 
-void DataSet::next() { moveBy(1); }
-void DataSet::prior() { moveBy(-1); }
+void DataSet::next() {
+  moveBy(1);
+}
+void DataSet::prior() {
+  moveBy(-1);
+}
 
 int DataSet::moveBy(int distance) {
   checkActive();
@@ -461,7 +479,9 @@ Bookmark DataSet::bookmark() const {
   return records_[static_cast<std::size_t>(current_)].id;
 }
 
-bool DataSet::bookmarkValid(Bookmark bookmark) const { return bookmark != 0 && recordIndexOf(bookmark) >= 0; }
+bool DataSet::bookmarkValid(Bookmark bookmark) const {
+  return bookmark != 0 && recordIndexOf(bookmark) >= 0;
+}
 
 void DataSet::gotoBookmark(Bookmark bookmark) {
   checkActive();
@@ -487,34 +507,55 @@ std::vector<Field*> DataSet::keyFieldList(const QString& names) const {
   return keys;
 }
 
-bool DataSet::recordMatches(int row, const std::vector<Field*>& keys, const Variant& values,
-                            LocateOptions options) const {
+std::vector<Variant> DataSet::wantedValues(const std::vector<Field*>& keys, const Variant& values) const {
+  std::vector<Variant> wanted;
   for (std::size_t k = 0; k < keys.size(); ++k) {
-    const Variant wanted = keys.size() == 1 && !values.isArray() ? values : values.at(values.lowBound() + static_cast<int>(k));
-    const Variant have = valueAt(row, *keys[k]);
-    if (wanted.isEmptyOrNull() || have.isEmptyOrNull()) {
-      if (wanted.isEmptyOrNull() != have.isEmptyOrNull()) return false;
-      continue;
-    }
-    if (keys[k]->isText() || wanted.isText()) {
-      const QString h = have.toString();
-      const QString w = wanted.toString();
-      const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-      const bool ok = options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
-      if (!ok) return false;
-    } else if (!have.sameValue(keys[k]->coerce(wanted))) {
+    const Variant v =
+        keys.size() == 1 && !values.isArray() ? values : values.at(values.lowBound() + static_cast<int>(k));
+    if (v.isEmptyOrNull() || keys[k]->isText() || v.isText())
+      wanted.push_back(v.isEmpty() ? Variant::null() : v);
+    else
+      wanted.push_back(keys[k]->coerce(v));
+  }
+  return wanted;
+}
+
+bool DataSet::recordMatches(int row, const std::vector<Field*>& keys, const std::vector<Variant>& wanted,
+                            LocateOptions options) const {
+  const bool stored = !(row == current_ && isEditing(state_));
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const Field& key = *keys[k];
+    // Stored columns are compared in place; only calculated values are computed for the row.
+    if (stored && key.fieldKind() == FieldKind::Data) {
+      const Variant& have = records_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(key.slot_)];
+      if (!valueMatches(have, wanted[k], key, options)) return false;
+    } else if (!valueMatches(valueAt(row, key), wanted[k], key, options)) {
       return false;
     }
   }
   return true;
 }
 
+bool DataSet::valueMatches(const Variant& have, const Variant& wanted, const Field& key, LocateOptions options) {
+  const bool haveNothing = have.isEmptyOrNull();
+  if (wanted.isNull() || haveNothing) return wanted.isNull() == haveNothing;
+  if (have.kind() == wanted.kind() && !(options.partialKey || options.caseInsensitive)) return have == wanted;
+  if (key.isText() || wanted.isText()) {
+    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QString h = have.toString();
+    const QString t = wanted.toString();
+    return options.partialKey ? h.startsWith(t, cs) : h.compare(t, cs) == 0;
+  }
+  return have.sameValue(wanted);
+}
+
 bool DataSet::locate(const QString& keyFields, const Variant& values, LocateOptions options) {
   checkActive();
   checkBrowseMode();
   const std::vector<Field*> keys = keyFieldList(keyFields);
+  const std::vector<Variant> wanted = wantedValues(keys, values);
   for (int row = 0; row < recordCount(); ++row) {
-    if (!recordMatches(row, keys, values, options)) continue;
+    if (!recordMatches(row, keys, wanted, options)) continue;
     if (row != current_) scrollTo(row);
     bof_ = eof_ = false;
     return true;
@@ -526,8 +567,9 @@ Variant DataSet::lookup(const QString& keyFields, const Variant& values, const Q
   if (!active()) return Variant::null();
   const std::vector<Field*> keys = keyFieldList(keyFields);
   const std::vector<Field*> results = keyFieldList(resultFields);
+  const std::vector<Variant> wanted = wantedValues(keys, values);
   for (int row = 0; row < recordCount(); ++row) {
-    if (!recordMatches(row, keys, values, {})) continue;
+    if (!recordMatches(row, keys, wanted, {})) continue;
     if (results.size() == 1) return valueAt(row, *results.front());
     Variant out = Variant::array(0, static_cast<int>(results.size()) - 1);
     for (std::size_t i = 0; i < results.size(); ++i) out[static_cast<int>(i)] = valueAt(row, *results[i]);

@@ -24,7 +24,15 @@ class DataSource;
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
 // What a data source hears; see DataSource.
-enum class DataEvent { ActiveChanged, StateChanged, DataSetChanged, Scrolled, RecordChanged, FieldChanged, UpdateRecord };
+enum class DataEvent {
+  ActiveChanged,
+  StateChanged,
+  DataSetChanged,
+  Scrolled,
+  RecordChanged,
+  FieldChanged,
+  UpdateRecord
+};
 
 struct LocateOptions {
   bool caseInsensitive = false;
@@ -177,7 +185,11 @@ class DataSet {
   void checkRequiredFields();
   void computeCalcFields() const;
   void fillLookupFields() const;
-  bool recordMatches(int row, const std::vector<Field*>& keys, const Variant& values, LocateOptions options) const;
+  // The wanted values, one per key field, in the key field's own type.
+  std::vector<Variant> wantedValues(const std::vector<Field*>& keys, const Variant& values) const;
+  bool recordMatches(int row, const std::vector<Field*>& keys, const std::vector<Variant>& wanted,
+                     LocateOptions options) const;
+  static bool valueMatches(const Variant& have, const Variant& wanted, const Field& key, LocateOptions options);
   std::vector<Field*> keyFieldList(const QString& names) const;
   const std::vector<Variant>* activeValues() const;
 

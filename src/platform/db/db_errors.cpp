@@ -2,6 +2,8 @@
 
 namespace zentio::db {
 
-void databaseError(const QString& message) { throw EDatabaseError(message); }
+void databaseError(const QString& message) {
+  throw EDatabaseError(message);
+}
 
 }  // namespace zentio::db

@@ -74,14 +74,21 @@ bool Field::isBlob() const {
 Variant Field::value() const {
   if (validating_) return validatingValue_;
   Variant v = dataSet_.fieldData(*this);
-  return v.isEmpty() ? Variant::null() : v;
+  if (v.isEmpty()) return Variant::null();
+  return v;
 }
 
-bool Field::isNull() const { return value().isEmptyOrNull(); }
+bool Field::isNull() const {
+  return value().isEmptyOrNull();
+}
 
-Variant Field::oldValue() const { return dataSet_.storedFieldData(*this); }
+Variant Field::oldValue() const {
+  return dataSet_.storedFieldData(*this);
+}
 
-void Field::setValue(const Variant& value) { dataSet_.setFieldData(*this, coerce(value)); }
+void Field::setValue(const Variant& value) {
+  dataSet_.setFieldData(*this, coerce(value));
+}
 
 Variant Field::coerce(const Variant& value) const {
   if (value.isEmptyOrNull()) return Variant::null();
@@ -94,7 +101,8 @@ Variant Field::coerce(const Variant& value) const {
       return text;
     }
     case FieldType::Memo:
-    case FieldType::FmtMemo: return value.kind() == Variant::Kind::Bytes ? QString::fromUtf8(value.toBytes()) : value.toString();
+    case FieldType::FmtMemo:
+      return value.kind() == Variant::Kind::Bytes ? QString::fromUtf8(value.toBytes()) : value.toString();
     case FieldType::SmallInt: return value.toInt16();
     case FieldType::Integer: return value.toInt();
     case FieldType::LargeInt: return value.toInt64();
@@ -106,7 +114,8 @@ Variant Field::coerce(const Variant& value) const {
     case FieldType::Time: return Variant(QDateTime(QDate(1899, 12, 30), value.toDateTime().time()));
     case FieldType::DateTime: return value.toDateTime();
     case FieldType::Blob:
-    case FieldType::Graphic: return value.kind() == Variant::Kind::Text ? Variant(value.toString().toUtf8()) : Variant(value.toBytes());
+    case FieldType::Graphic:
+      return value.kind() == Variant::Kind::Text ? Variant(value.toString().toUtf8()) : Variant(value.toBytes());
     case FieldType::Unknown: return value;
   }
   return value;
@@ -121,11 +130,13 @@ Variant Field::parseText(const QString& text) const {
     case FieldType::Integer:
     case FieldType::LargeInt: {
       const auto n = util::tryStrToInt64(t);
-      if (!n) throw EConvertError(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, displayName()));
-      const std::int64_t lo = type_ == FieldType::SmallInt ? std::numeric_limits<std::int16_t>::min()
+      if (!n)
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, displayName()));
+      const std::int64_t lo = type_ == FieldType::SmallInt  ? std::numeric_limits<std::int16_t>::min()
                               : type_ == FieldType::Integer ? std::numeric_limits<std::int32_t>::min()
                                                             : std::numeric_limits<std::int64_t>::min();
-      const std::int64_t hi = type_ == FieldType::SmallInt ? std::numeric_limits<std::int16_t>::max()
+      const std::int64_t hi = type_ == FieldType::SmallInt  ? std::numeric_limits<std::int16_t>::max()
                               : type_ == FieldType::Integer ? std::numeric_limits<std::int32_t>::max()
                                                             : std::numeric_limits<std::int64_t>::max();
       if (*n < lo || *n > hi)
@@ -138,11 +149,13 @@ Variant Field::parseText(const QString& text) const {
     case FieldType::BCD: {
       const auto d = util::tryStrToFloat(t);
       if (!d)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(text, displayName()));
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(text, displayName()));
       return Variant(*d);
     }
     case FieldType::Boolean: {
-      const QStringList parts = (displayValues_.isEmpty() ? QStringLiteral("True;False") : displayValues_).split(QLatin1Char(';'));
+      const QStringList parts =
+          (displayValues_.isEmpty() ? QStringLiteral("True;False") : displayValues_).split(QLatin1Char(';'));
       const QString yes = parts.value(0);
       const QString no = parts.value(1);
       if (!yes.isEmpty() && yes.startsWith(t, Qt::CaseInsensitive)) return true;
@@ -158,7 +171,9 @@ Variant Field::parseText(const QString& text) const {
   }
 }
 
-void Field::setAsString(const QString& text) { setValue(parseText(text)); }
+void Field::setAsString(const QString& text) {
+  setValue(parseText(text));
+}
 
 void Field::setText(const QString& text) {
   if (OnSetText)
@@ -168,11 +183,13 @@ void Field::setText(const QString& text) {
 }
 
 QString Field::asString() const {
-  const Variant v = value();
+  Variant v = value();
   if (v.isEmptyOrNull()) return QString();
+  if (v.isText()) return std::move(v).takeString();
   switch (type_) {
     case FieldType::Boolean: {
-      const QStringList parts = (displayValues_.isEmpty() ? QStringLiteral("True;False") : displayValues_).split(QLatin1Char(';'));
+      const QStringList parts =
+          (displayValues_.isEmpty() ? QStringLiteral("True;False") : displayValues_).split(QLatin1Char(';'));
       return v.toBool() ? parts.value(0) : parts.value(1);
     }
     case FieldType::Date: return util::dateToStr(v.toDateTime().date());
@@ -184,13 +201,34 @@ QString Field::asString() const {
   }
 }
 
-std::int32_t Field::asInteger() const { return value().isNull() ? 0 : value().toInt(); }
-std::int64_t Field::asLargeInt() const { return value().isNull() ? 0 : value().toInt64(); }
-double Field::asFloat() const { return value().isNull() ? 0.0 : value().toDouble(); }
-Currency Field::asCurrency() const { return value().isNull() ? Currency{} : value().toCurrency(); }
-bool Field::asBoolean() const { return value().isNull() ? false : value().toBool(); }
-QDateTime Field::asDateTime() const { return value().isNull() ? util::serialToDateTime(0) : value().toDateTime(); }
-QByteArray Field::asBytes() const { return value().isNull() ? QByteArray() : value().toBytes(); }
+std::int32_t Field::asInteger() const {
+  const Variant v = value();
+  return v.isNull() ? 0 : v.toInt();
+}
+std::int64_t Field::asLargeInt() const {
+  const Variant v = value();
+  return v.isNull() ? 0 : v.toInt64();
+}
+double Field::asFloat() const {
+  const Variant v = value();
+  return v.isNull() ? 0.0 : v.toDouble();
+}
+Currency Field::asCurrency() const {
+  const Variant v = value();
+  return v.isNull() ? Currency{} : v.toCurrency();
+}
+bool Field::asBoolean() const {
+  const Variant v = value();
+  return v.isNull() ? false : v.toBool();
+}
+QDateTime Field::asDateTime() const {
+  const Variant v = value();
+  return v.isNull() ? util::serialToDateTime(0) : v.toDateTime();
+}
+QByteArray Field::asBytes() const {
+  const Variant v = value();
+  return v.isNull() ? QByteArray() : v.toBytes();
+}
 
 QString Field::formatValue(bool forDisplay) const {
   const Variant v = value();

@@ -11,12 +11,15 @@ struct TypeName {
   const char* name;
 };
 constexpr TypeName kNames[] = {
-    {FieldType::Unknown, "Unknown"},   {FieldType::String, "String"},     {FieldType::FixedChar, "FixedChar"},
-    {FieldType::WideString, "WideString"}, {FieldType::SmallInt, "SmallInt"}, {FieldType::Integer, "Integer"},
-    {FieldType::LargeInt, "LargeInt"}, {FieldType::Float, "Float"},       {FieldType::Currency, "Currency"},
-    {FieldType::BCD, "BCD"},           {FieldType::Boolean, "Boolean"},   {FieldType::Date, "Date"},
-    {FieldType::Time, "Time"},         {FieldType::DateTime, "DateTime"}, {FieldType::Memo, "Memo"},
-    {FieldType::FmtMemo, "FmtMemo"},   {FieldType::Blob, "Blob"},         {FieldType::Graphic, "Graphic"},
+    {FieldType::Unknown, "Unknown"},     {FieldType::String, "String"},
+    {FieldType::FixedChar, "FixedChar"}, {FieldType::WideString, "WideString"},
+    {FieldType::SmallInt, "SmallInt"},   {FieldType::Integer, "Integer"},
+    {FieldType::LargeInt, "LargeInt"},   {FieldType::Float, "Float"},
+    {FieldType::Currency, "Currency"},   {FieldType::BCD, "BCD"},
+    {FieldType::Boolean, "Boolean"},     {FieldType::Date, "Date"},
+    {FieldType::Time, "Time"},           {FieldType::DateTime, "DateTime"},
+    {FieldType::Memo, "Memo"},           {FieldType::FmtMemo, "FmtMemo"},
+    {FieldType::Blob, "Blob"},           {FieldType::Graphic, "Graphic"},
 };
 }  // namespace
 

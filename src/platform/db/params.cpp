@@ -21,7 +21,9 @@ FieldType typeOfValue(const Variant& value) {
   }
 }
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isNameChar(QChar c) {
+  return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 }  // namespace
 
@@ -57,14 +59,18 @@ Param* Params::findParam(const QString& name) {
   return nullptr;
 }
 
-const Param* Params::findParam(const QString& name) const { return const_cast<Params*>(this)->findParam(name); }
+const Param* Params::findParam(const QString& name) const {
+  return const_cast<Params*>(this)->findParam(name);
+}
 
 Param& Params::paramByName(const QString& name) {
   if (Param* p = findParam(name)) return *p;
   databaseError(QStringLiteral("Parameter '%1' not found").arg(name));
 }
 
-const Param& Params::paramByName(const QString& name) const { return const_cast<Params*>(this)->paramByName(name); }
+const Param& Params::paramByName(const QString& name) const {
+  return const_cast<Params*>(this)->paramByName(name);
+}
 
 Param& Params::add(const QString& name, FieldType type) {
   items_.emplace_back(name, type);

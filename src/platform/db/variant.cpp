@@ -34,7 +34,9 @@ bool textToBool(const QString& text, bool& out) {
 
 }  // namespace
 
-Currency Currency::fromDouble(double value) { return Currency{static_cast<std::int64_t>(std::llround(value * 10000.0))}; }
+Currency Currency::fromDouble(double value) {
+  return Currency{static_cast<std::int64_t>(std::llround(value * 10000.0))};
+}
 
 Variant Variant::null() {
   Variant v;
@@ -58,8 +60,6 @@ Variant Variant::arrayOf(std::vector<Variant> values) {
   v.data_ = std::move(data);
   return v;
 }
-
-Variant::Kind Variant::kind() const { return static_cast<Kind>(data_.index()); }
 
 int Variant::varType() const {
   switch (kind()) {
@@ -227,7 +227,16 @@ QString Variant::toString() const {
   castError(varString);
 }
 
-QString Variant::toDisplayString() const { return isEmptyOrNull() ? QString() : toString(); }
+QString Variant::takeString() && {
+  if (kind() != Kind::Text) return toString();
+  QString out = std::move(std::get<QString>(data_));
+  data_ = std::monostate{};
+  return out;
+}
+
+QString Variant::toDisplayString() const {
+  return isEmptyOrNull() ? QString() : toString();
+}
 
 QDateTime Variant::toDateTime() const {
   switch (kind()) {
@@ -268,9 +277,15 @@ VariantArray& Variant::mutableArray() {
   return *ptr;
 }
 
-int Variant::lowBound() const { return arrayData().lowBound; }
-int Variant::highBound() const { return arrayData().lowBound + count() - 1; }
-int Variant::count() const { return static_cast<int>(arrayData().items.size()); }
+int Variant::lowBound() const {
+  return arrayData().lowBound;
+}
+int Variant::highBound() const {
+  return arrayData().lowBound + count() - 1;
+}
+int Variant::count() const {
+  return static_cast<int>(arrayData().items.size());
+}
 
 const Variant& Variant::at(int index) const {
   const VariantArray& a = arrayData();
@@ -286,15 +301,16 @@ Variant& Variant::operator[](int index) {
   return a.items[static_cast<std::size_t>(offset)];
 }
 
-void Variant::setAt(int index, const Variant& value) { (*this)[index] = value; }
+void Variant::setAt(int index, const Variant& value) {
+  (*this)[index] = value;
+}
 
 void Variant::redim(int highBound) {
   VariantArray& a = mutableArray();
   a.items.resize(static_cast<std::size_t>(std::max(0, highBound - a.lowBound + 1)));
 }
 
-bool Variant::operator==(const Variant& other) const {
-  if (data_.index() != other.data_.index()) return false;
+bool Variant::equalsSameKind(const Variant& other) const {
   if (kind() == Kind::Array) {
     const VariantArray& a = arrayData();
     const VariantArray& b = other.arrayData();

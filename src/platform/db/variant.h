@@ -69,7 +69,7 @@ class Variant {
   // VarArrayOf: a zero-based array of the given values.
   static Variant arrayOf(std::vector<Variant> values);
 
-  Kind kind() const;
+  Kind kind() const { return static_cast<Kind>(data_.index()); }
   int varType() const;  // varArray | varVariant for arrays, varArray | varByte for byte strings
   bool isEmpty() const { return kind() == Kind::Empty; }
   bool isNull() const { return kind() == Kind::Null; }
@@ -87,6 +87,8 @@ class Variant {
   double toDouble() const;
   Currency toCurrency() const;
   QString toString() const;
+  // The text of a text variant, moved out (the variant is left empty).
+  QString takeString() &&;
   QDateTime toDateTime() const;
   QByteArray toBytes() const;
 
@@ -104,7 +106,11 @@ class Variant {
   void redim(int highBound);
 
   // Strict equality: same kind and same value (arrays element by element).
-  bool operator==(const Variant& other) const;
+  bool operator==(const Variant& other) const {
+    if (data_.index() != other.data_.index()) return false;
+    if (const auto* a = std::get_if<std::int32_t>(&data_)) return *a == *std::get_if<std::int32_t>(&other.data_);
+    return equalsSameKind(other);
+  }
   bool operator!=(const Variant& other) const { return !(*this == other); }
   // Equality as the suite's comparisons see it: numbers compare by value, texts with numbers by conversion,
   // null equals only null, empty equals only empty.
@@ -123,6 +129,7 @@ class Variant {
       data_;
 
   [[noreturn]] void castError(int toVarType) const;
+  bool equalsSameKind(const Variant& other) const;
   const VariantArray& arrayData() const;
   VariantArray& mutableArray();
 };

@@ -8,6 +8,8 @@ EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}
 
 EVariantBoundsError::EVariantBoundsError() : Exception(QStringLiteral("Variant or safe array index out of bounds")) {}
 
-void Abort() { throw EAbort(); }
+void Abort() {
+  throw EAbort();
+}
 
 }  // namespace zentio

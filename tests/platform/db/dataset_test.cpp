@@ -18,9 +18,8 @@ namespace {
 class DataSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ds.fieldDefs() = {{"ID", FieldType::Integer, 0, true, true},
-                      {"NAME", FieldType::String, 10},
-                      {"AMOUNT", FieldType::Float}};
+    ds.fieldDefs() = {
+        {"ID", FieldType::Integer, 0, true, true}, {"NAME", FieldType::String, 10}, {"AMOUNT", FieldType::Float}};
     DataPacket packet;
     packet.fields = ds.fieldDefs();
     packet.rows = {{Variant(1), Variant("Ana"), Variant(10.0)},
@@ -100,7 +99,8 @@ TEST_F(DataSetTest, EventSequences) {
          d.cancel();
        },
        {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}},
-      {"delete", [](ClientDataSet& d) { d.deleteRecord(); },
+      {"delete",
+       [](ClientDataSet& d) { d.deleteRecord(); },
        {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
       {"changed record posted by scrolling",
        [](ClientDataSet& d) {
