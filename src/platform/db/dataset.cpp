@@ -165,7 +165,7 @@ Variant DataSet::storedFieldData(const Field& field) const {
   return fieldData(field);
 }
 
-Variant DataSet::fieldData(const Field& field) const {
+Variant DataSet::computeFieldData(const Field& field) const {
   if (field.slot_ < 0) return Variant::null();
   if (field.fieldKind() == FieldKind::Data) {
     const std::vector<Variant>* values = activeValues();
@@ -554,13 +554,32 @@ bool DataSet::locate(const QString& keyFields, const Variant& values, LocateOpti
   checkBrowseMode();
   const std::vector<Field*> keys = keyFieldList(keyFields);
   const std::vector<Variant> wanted = wantedValues(keys, values);
-  for (int row = 0; row < recordCount(); ++row) {
-    if (!recordMatches(row, keys, wanted, options)) continue;
-    if (row != current_) scrollTo(row);
+  const int found = findRecord(keys, wanted, options);
+  if (found >= 0) {
+    if (found != current_) scrollTo(found);
     bof_ = eof_ = false;
     return true;
   }
   return false;
+}
+
+int DataSet::findRecord(const std::vector<Field*>& keys, const std::vector<Variant>& wanted,
+                        LocateOptions options) const {
+  // One stored key searched exactly: compare the stored values in place.
+  if (keys.size() == 1 && keys[0]->fieldKind() == FieldKind::Data && !wanted[0].isNull() && !options.partialKey &&
+      !options.caseInsensitive && !isEditing(state_)) {
+    const std::size_t slot = static_cast<std::size_t>(keys[0]->slot_);
+    const Variant& w = wanted[0];
+    for (std::size_t row = 0; row < records_.size(); ++row) {
+      const Variant& have = records_[row].values[slot];
+      if (have == w) return static_cast<int>(row);
+      if (have.kind() != w.kind() && valueMatches(have, w, *keys[0], options)) return static_cast<int>(row);
+    }
+    return -1;
+  }
+  for (int row = 0; row < recordCount(); ++row)
+    if (recordMatches(row, keys, wanted, options)) return row;
+  return -1;
 }
 
 Variant DataSet::lookup(const QString& keyFields, const Variant& values, const QString& resultFields) const {
@@ -568,8 +587,8 @@ Variant DataSet::lookup(const QString& keyFields, const Variant& values, const Q
   const std::vector<Field*> keys = keyFieldList(keyFields);
   const std::vector<Field*> results = keyFieldList(resultFields);
   const std::vector<Variant> wanted = wantedValues(keys, values);
-  for (int row = 0; row < recordCount(); ++row) {
-    if (!recordMatches(row, keys, wanted, {})) continue;
+  const int row = findRecord(keys, wanted, {});
+  if (row >= 0) {
     if (results.size() == 1) return valueAt(row, *results.front());
     Variant out = Variant::array(0, static_cast<int>(results.size()) - 1);
     for (std::size_t i = 0; i < results.size(); ++i) out[static_cast<int>(i)] = valueAt(row, *results[i]);

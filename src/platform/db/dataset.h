@@ -139,7 +139,17 @@ class DataSet {
   Variant valueAt(int row, const Field& field) const;
 
   // For fields and data sources.
-  Variant fieldData(const Field& field) const;
+  Variant fieldData(const Field& field) const {
+    if (const Variant* stored = storedCell(field)) return *stored;
+    return computeFieldData(field);
+  }
+  // The common case, a stored column of the current record in browse state, read in place; nullptr otherwise.
+  const Variant* storedCell(const Field& field) const {
+    if (field.kind_ == FieldKind::Data && field.slot_ >= 0 && rowOverride_ < 0 && state_ == DataSetState::Browse &&
+        current_ >= 0 && current_ < static_cast<int>(records_.size()))
+      return &records_[static_cast<std::size_t>(current_)].values[static_cast<std::size_t>(field.slot_)];
+    return nullptr;
+  }
   Variant storedFieldData(const Field& field) const;
   void setFieldData(Field& field, const Variant& value);
   void attachSource(DataSource* source);
@@ -189,9 +199,11 @@ class DataSet {
   std::vector<Variant> wantedValues(const std::vector<Field*>& keys, const Variant& values) const;
   bool recordMatches(int row, const std::vector<Field*>& keys, const std::vector<Variant>& wanted,
                      LocateOptions options) const;
+  int findRecord(const std::vector<Field*>& keys, const std::vector<Variant>& wanted, LocateOptions options) const;
   static bool valueMatches(const Variant& have, const Variant& wanted, const Field& key, LocateOptions options);
   std::vector<Field*> keyFieldList(const QString& names) const;
   const std::vector<Variant>* activeValues() const;
+  Variant computeFieldData(const Field& field) const;
 
   QString name_;
   int tag_ = 0;

@@ -183,6 +183,10 @@ void Field::setText(const QString& text) {
 }
 
 QString Field::asString() const {
+  if (!validating_ && isText()) {
+    if (const Variant* cell = dataSet_.storedCell(*this))
+      return cell->isText() ? cell->toString() : cell->toDisplayString();
+  }
   Variant v = value();
   if (v.isEmptyOrNull()) return QString();
   if (v.isText()) return std::move(v).takeString();
@@ -201,30 +205,27 @@ QString Field::asString() const {
   }
 }
 
-std::int32_t Field::asInteger() const {
-  const Variant v = value();
-  return v.isNull() ? 0 : v.toInt();
+// Typed reads look at a stored value in place when they can, and copy it only otherwise.
+#define ZENTIO_FIELD_READ(expr, whenNull)                   \
+  if (!validating_) {                                       \
+    if (const Variant* cell = dataSet_.storedCell(*this)) { \
+      const Variant& v = *cell;                             \
+      return v.isEmptyOrNull() ? whenNull : expr;           \
+    }                                                       \
+  }                                                         \
+  const Variant v = value();                                \
+  return v.isNull() ? whenNull : expr;
+
+std::int32_t Field::asInteger() const {ZENTIO_FIELD_READ(v.toInt(), 0)} std::int64_t Field::asLargeInt() const {
+  ZENTIO_FIELD_READ(v.toInt64(), 0)
 }
-std::int64_t Field::asLargeInt() const {
-  const Variant v = value();
-  return v.isNull() ? 0 : v.toInt64();
+double Field::asFloat() const {ZENTIO_FIELD_READ(v.toDouble(), 0.0)} Currency Field::asCurrency() const {
+  ZENTIO_FIELD_READ(v.toCurrency(), Currency{})
 }
-double Field::asFloat() const {
-  const Variant v = value();
-  return v.isNull() ? 0.0 : v.toDouble();
-}
-Currency Field::asCurrency() const {
-  const Variant v = value();
-  return v.isNull() ? Currency{} : v.toCurrency();
-}
-bool Field::asBoolean() const {
-  const Variant v = value();
-  return v.isNull() ? false : v.toBool();
-}
-QDateTime Field::asDateTime() const {
-  const Variant v = value();
-  return v.isNull() ? util::serialToDateTime(0) : v.toDateTime();
-}
+bool Field::asBoolean() const {ZENTIO_FIELD_READ(v.toBool(), false)} QDateTime Field::asDateTime() const {
+    ZENTIO_FIELD_READ(v.toDateTime(), util::serialToDateTime(0))}
+#undef ZENTIO_FIELD_READ
+
 QByteArray Field::asBytes() const {
   const Variant v = value();
   return v.isNull() ? QByteArray() : v.toBytes();

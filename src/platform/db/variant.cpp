@@ -159,7 +159,7 @@ std::int64_t Variant::toInt64() const {
   castError(varInt64);
 }
 
-std::int32_t Variant::toInt() const {
+std::int32_t Variant::convertToInt() const {
   if (kind() == Kind::Null || kind() == Kind::Array || kind() == Kind::Bytes) castError(varInteger);
   std::int64_t value = 0;
   try {
@@ -183,7 +183,7 @@ std::int16_t Variant::toInt16() const {
   return static_cast<std::int16_t>(value);
 }
 
-double Variant::toDouble() const {
+double Variant::convertToDouble() const {
   switch (kind()) {
     case Kind::Empty: return 0.0;
     case Kind::Bool: return std::get<bool>(data_) ? -1.0 : 0.0;
@@ -210,7 +210,7 @@ Currency Variant::toCurrency() const {
   }
 }
 
-QString Variant::toString() const {
+QString Variant::convertToString() const {
   switch (kind()) {
     case Kind::Empty: return QString();
     case Kind::Bool: return std::get<bool>(data_) ? QStringLiteral("True") : QStringLiteral("False");

@@ -82,11 +82,20 @@ class Variant {
   // and a text that does not read as the type asked for raises it too, naming both types.
   bool toBool() const;
   std::int16_t toInt16() const;
-  std::int32_t toInt() const;
+  std::int32_t toInt() const {
+    if (const auto* v = std::get_if<std::int32_t>(&data_)) return *v;
+    return convertToInt();
+  }
   std::int64_t toInt64() const;
-  double toDouble() const;
+  double toDouble() const {
+    if (const auto* v = std::get_if<double>(&data_)) return *v;
+    return convertToDouble();
+  }
   Currency toCurrency() const;
-  QString toString() const;
+  QString toString() const {
+    if (const auto* v = std::get_if<QString>(&data_)) return *v;
+    return convertToString();
+  }
   // The text of a text variant, moved out (the variant is left empty).
   QString takeString() &&;
   QDateTime toDateTime() const;
@@ -130,6 +139,9 @@ class Variant {
 
   [[noreturn]] void castError(int toVarType) const;
   bool equalsSameKind(const Variant& other) const;
+  std::int32_t convertToInt() const;
+  double convertToDouble() const;
+  QString convertToString() const;
   const VariantArray& arrayData() const;
   VariantArray& mutableArray();
 };
