@@ -1,0 +1,91 @@
+#include "auth/rights.h"
+
+#include "auth/grant_text.h"
+#include "auth/user_directory.h"
+
+namespace zentio::server {
+
+namespace {
+
+Param textParam(const char* name, const QString& value) {
+  return Param{QString::fromLatin1(name), db::Variant(value), db::FieldType::String};
+}
+
+Param smallParam(const char* name, std::int16_t value) {
+  return Param{QString::fromLatin1(name), db::Variant(value), db::FieldType::SmallInt};
+}
+
+// The grant of the company itself wins over a grant for every company (company 0).
+std::optional<QString> grantFlags(Connection& connection, const QString& user, const QString& program,
+                                  std::int16_t company) {
+  const QueryResult result = connection.query(
+      QStringLiteral("SELECT PER_MISO, COD_EMPR FROM ZN_PERMI WHERE COD_USUA = :COD_USUA AND "
+                     "COD_PROG = :COD_PROG AND (COD_EMPR = :COD_EMPR OR COD_EMPR = 0) ORDER BY COD_EMPR DESC"),
+      {textParam("COD_USUA", user), textParam("COD_PROG", program.trimmed().toUpper()),
+       smallParam("COD_EMPR", company)});
+  if (result.rows.empty()) return std::nullopt;
+  return result.rows.front().front().toString().leftJustified(kRightsFlagCount, QLatin1Char('N'), true);
+}
+
+}  // namespace
+
+std::optional<QString> userType(Connection& connection, const QString& user) {
+  const QueryResult result = connection.query(
+      QStringLiteral("SELECT TIP_USUA FROM GN_USUAR WHERE COD_USUA = :COD_USUA"), {textParam("COD_USUA", user)});
+  if (result.rows.empty()) return std::nullopt;
+  return result.rows.front().front().toString().trimmed().toUpper();
+}
+
+std::vector<CompanyEntry> userCompanies(Connection& connection, const QString& user) {
+  const QueryResult result =
+      connection.query(QStringLiteral("SELECT E.COD_EMPR, E.NOM_EMPR FROM GN_UEMPR U, GN_EMPRE E "
+                                      "WHERE U.COD_EMPR = E.COD_EMPR AND U.COD_USUA = :COD_USUA ORDER BY E.COD_EMPR"),
+                       {textParam("COD_USUA", user)});
+  std::vector<CompanyEntry> companies;
+  for (const auto& row : result.rows) companies.push_back({row.at(0).toInt16(), row.at(1).toString().trimmed()});
+  return companies;
+}
+
+bool userHasCompany(Connection& connection, const QString& user, std::int16_t company) {
+  const QueryResult result = connection.query(
+      QStringLiteral("SELECT COUNT(*) FROM GN_UEMPR WHERE COD_USUA = :COD_USUA AND COD_EMPR = :COD_EMPR"),
+      {textParam("COD_USUA", user), smallParam("COD_EMPR", company)});
+  return !result.rows.empty() && result.rows.front().front().toInt() > 0;
+}
+
+Rights loadRights(Connection& connection, const QString& user, const QString& program, std::int16_t company) {
+  Rights rights;
+  const QString code = user.trimmed().toUpper();
+  const std::optional<QString> type = userType(connection, code);
+  if (!type) return rights;
+
+  // Company 0 stands for no particular company; any other must be one of the user's.
+  const bool companyAllowed = company == 0 || userHasCompany(connection, code, company);
+  const std::optional<QString> granted = companyAllowed ? grantFlags(connection, code, program, company) : std::nullopt;
+  QString flags = granted.value_or(QString(kRightsFlagCount, QLatin1Char('N')));
+
+  // The same shaping the client applies to the string: D has full maintenance, A only consults and prints.
+  if (*type == QLatin1String("D")) {
+    flags.replace(0, 5, QStringLiteral("SSSSS"));
+  } else if (*type == QLatin1String("A")) {
+    flags = QStringLiteral("NNNSSNNNN");
+  }
+  if (flags[3] != QLatin1Char('S')) {  // without consult there is no editing and no printing either
+    flags[0] = QLatin1Char('N');
+    flags[4] = QLatin1Char('N');
+  }
+  const auto on = [&flags](int position) { return flags[position - 1] == QLatin1Char('S'); };
+
+  rights.access = granted.has_value();
+  rights.edit = rights.access && on(1);
+  rights.insert = rights.access && on(2);
+  rights.remove = rights.access && on(3);
+  rights.print = rights.access && on(5);
+  rights.groupUpdate = rights.access && on(7);
+  rights.groupDelete = rights.access && on(9);
+  if (!rights.access) flags = QString(kRightsFlagCount, QLatin1Char('N'));
+  rights.permissionString = QString::number(company) + *type + flags;
+  return rights;
+}
+
+}  // namespace zentio::server

@@ -1,0 +1,17 @@
+#include "core/database.h"
+
+#include "core/sqlite_database_p.h"
+
+namespace zentio::server {
+
+std::unique_ptr<Database> Database::open(const QString& url) {
+  if (url.startsWith(u"sqlite:")) {
+    const QString path = url.mid(7);
+    if (path.isEmpty()) throw SqlError(QStringLiteral("The SQLite URL names no file"), QString());
+    return openSqliteDatabase(path);
+  }
+  if (url.startsWith(u"postgresql://") || url.startsWith(u"postgres://")) return openPostgresDatabase(url);
+  throw SqlError(QStringLiteral("Unknown database URL (expected sqlite:PATH or postgresql://...)"), QString());
+}
+
+}  // namespace zentio::server

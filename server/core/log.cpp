@@ -1,0 +1,61 @@
+#include "core/log.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace zentio::server {
+
+namespace {
+
+std::atomic<bool> enabled{true};
+std::mutex outputMutex;
+
+QString quoted(const QString& value) {
+  bool plain = !value.isEmpty();
+  for (QChar c : value) {
+    if (c.isSpace() || c == u'"' || c == u'=' || c == u'\\' || !c.isPrint()) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return value;
+  QString out = QStringLiteral("\"");
+  for (QChar c : value) {
+    if (c == u'"' || c == u'\\') {
+      out += u'\\';
+      out += c;
+    } else if (c == u'\n') {
+      out += QStringLiteral("\\n");
+    } else if (c == u'\r') {
+      out += QStringLiteral("\\r");
+    } else if (c == u'\t') {
+      out += QStringLiteral("\\t");
+    } else {
+      out += c;
+    }
+  }
+  return out + u'"';
+}
+
+}  // namespace
+
+void setLogEnabled(bool on) {
+  enabled = on;
+}
+
+void logEvent(const char* event, std::initializer_list<LogField> fields) {
+  if (!enabled) return;
+  QString line = QStringLiteral("ts=") + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) +
+                 QStringLiteral(" event=") + QString::fromUtf8(event);
+  for (const LogField& f : fields) line += u' ' + QString::fromUtf8(f.first) + u'=' + quoted(f.second);
+  line += u'\n';
+  const QByteArray utf8 = line.toUtf8();
+  std::lock_guard lock(outputMutex);
+  std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace zentio::server

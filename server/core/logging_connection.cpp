@@ -1,0 +1,27 @@
+#include "core/logging_connection.h"
+
+#include "core/log.h"
+
+namespace zentio::server {
+
+QString describeParams(const std::vector<Param>& params) {
+  QStringList parts;
+  for (const Param& p : params) {
+    const QString type = p.type != db::FieldType::Unknown ? QString::fromUtf8(db::fieldTypeName(p.type))
+                                                          : db::Variant::typeName(p.value.varType());
+    parts << p.name + u':' + type;
+  }
+  return parts.join(u',');
+}
+
+QueryResult LoggingConnection::query(const QString& sql, const std::vector<Param>& params) {
+  logEvent("statement", {{"kind", QStringLiteral("query")}, {"sql", sql}, {"params", describeParams(params)}});
+  return inner_.query(sql, params);
+}
+
+std::int64_t LoggingConnection::execute(const QString& sql, const std::vector<Param>& params) {
+  logEvent("statement", {{"kind", QStringLiteral("execute")}, {"sql", sql}, {"params", describeParams(params)}});
+  return inner_.execute(sql, params);
+}
+
+}  // namespace zentio::server

@@ -1,0 +1,28 @@
+#pragma once
+
+// A connection that logs every statement it runs (--log-statements): the text as run and the parameters'
+// names and types, never their values.
+
+#include "core/database.h"
+
+namespace zentio::server {
+
+class LoggingConnection : public Connection {
+ public:
+  explicit LoggingConnection(Connection& inner) : inner_(inner) {}
+  QueryResult query(const QString& sql, const std::vector<Param>& params) override;
+  std::int64_t execute(const QString& sql, const std::vector<Param>& params) override;
+  void begin() override { inner_.begin(); }
+  void commit() override { inner_.commit(); }
+  void rollback() override { inner_.rollback(); }
+  void setReadOnly(bool readOnly) override { inner_.setReadOnly(readOnly); }
+  QStringList primaryKey(const QString& table) override { return inner_.primaryKey(table); }
+
+ private:
+  Connection& inner_;
+};
+
+// "NAME:Type,NAME:Type" for the log line.
+QString describeParams(const std::vector<Param>& params);
+
+}  // namespace zentio::server

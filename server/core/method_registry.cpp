@@ -1,0 +1,14 @@
+#include "core/call_context.h"
+
+namespace zentio::server {
+
+void MethodRegistry::add(const QString& name, MethodHandler handler, bool requiresLogin) {
+  methods_[name.toUpper()] = Entry{std::move(handler), requiresLogin};
+}
+
+const MethodRegistry::Entry* MethodRegistry::find(const QString& name) const {
+  auto it = methods_.find(name.toUpper());
+  return it == methods_.end() ? nullptr : &it->second;
+}
+
+}  // namespace zentio::server

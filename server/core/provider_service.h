@@ -1,0 +1,35 @@
+#pragma once
+
+// Opening a provider and applying a delta to it: the data half of the server's contract.
+
+#include "core/call_context.h"
+#include "core/delta.h"
+
+namespace zentio::server {
+
+// Runs the client's statement (or the provider's own when the client sends none) read-only, after resolving its
+// engine sections and checking it is a single read. Throws sql::StatementRefused, SqlError or ProviderError.
+QueryResult openProvider(CallContext& context, const QString& provider, const QString& statement,
+                         const std::vector<Param>& params);
+
+// Applies the delta in one transaction on the provider's main table (or the statement's first FROM table). Any
+// failing record rolls everything back; the answer lists every failing record (up to maxErrors + 1 of them when
+// maxErrors is not negative). An empty answer means everything was written.
+std::vector<RecordError> applyUpdates(CallContext& context, const QString& provider, const QString& statement,
+                                      const std::vector<DeltaRecord>& records, int maxErrors);
+
+// Unknown provider, read-only provider, a target table that cannot be written.
+class ProviderError : public std::runtime_error {
+ public:
+  explicit ProviderError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+  const QString& message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+// The record errors of the dataset framework, as the reconcile step shows them.
+inline constexpr const char* kRecordChanged = "Record changed by another user";
+inline constexpr const char* kRecordNotFound = "Record not found or changed by another user";
+
+}  // namespace zentio::server

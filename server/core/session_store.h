@@ -1,0 +1,24 @@
+#pragma once
+
+// Sessions live in table ZN_SESION so that any server sharing the database can serve the next call. The table
+// keeps a hash of the token, never the token itself: reading the table does not let anyone take over a session.
+
+#include "core/call_context.h"
+
+#include <optional>
+
+namespace zentio::server {
+
+// A new random token (64 hexadecimal characters).
+QString newSessionToken();
+// What ZN_SESION.TOK_SESI stores for a token.
+QString sessionKey(const QString& token);
+
+// Issues a token into session.token and stores the session.
+void createSession(Connection& connection, Session& session);
+// The session of a token; empty when unknown or idle longer than the limit (then it is removed).
+std::optional<Session> loadSession(Connection& connection, const QString& token, int idleLimitSeconds = 12 * 3600);
+void saveSession(Connection& connection, const Session& session);
+void removeSession(Connection& connection, const QString& token);
+
+}  // namespace zentio::server

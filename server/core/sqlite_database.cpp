@@ -1,0 +1,326 @@
+#include "core/engine_support_p.h"
+#include "core/sql_text.h"
+#include "core/sqlite_database_p.h"
+#include "schema/sqlite_functions.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+
+#include <mutex>
+
+namespace zentio::server {
+
+namespace {
+
+using detail::dateTimeText;
+
+db::Variant readValue(sqlite3_stmt* stmt, int column, db::FieldType type) {
+  const int storage = sqlite3_column_type(stmt, column);
+  if (storage == SQLITE_NULL) return db::Variant::null();
+  if (storage == SQLITE_BLOB) {
+    const void* data = sqlite3_column_blob(stmt, column);
+    return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+  }
+  auto text = [&] {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                             sqlite3_column_bytes(stmt, column));
+  };
+  const bool number = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+  switch (type) {
+    case db::FieldType::SmallInt:
+      if (storage == SQLITE_INTEGER) return static_cast<std::int16_t>(sqlite3_column_int(stmt, column));
+      break;
+    case db::FieldType::Integer:
+      if (storage == SQLITE_INTEGER) return static_cast<std::int32_t>(sqlite3_column_int(stmt, column));
+      break;
+    case db::FieldType::LargeInt:
+      if (storage == SQLITE_INTEGER) return static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
+      break;
+    case db::FieldType::Float:
+    case db::FieldType::BCD:
+      if (number) return sqlite3_column_double(stmt, column);
+      break;
+    case db::FieldType::Currency:
+      if (number) return db::Currency::fromDouble(sqlite3_column_double(stmt, column));
+      break;
+    case db::FieldType::Boolean:
+      if (storage == SQLITE_INTEGER) return sqlite3_column_int(stmt, column) != 0;
+      break;
+    case db::FieldType::Date:
+    case db::FieldType::Time:
+    case db::FieldType::DateTime:
+      if (storage == SQLITE_TEXT) {
+        const QDateTime dt = detail::parseDateTime(text());
+        if (dt.isValid()) return dt;
+      }
+      break;
+    default: break;
+  }
+  // Values whose storage does not match the declared type come back as stored.
+  if (storage == SQLITE_INTEGER) return static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
+  if (storage == SQLITE_FLOAT) return sqlite3_column_double(stmt, column);
+  return text();
+}
+
+db::FieldType typeOfStorage(int storage) {
+  switch (storage) {
+    case SQLITE_INTEGER: return db::FieldType::LargeInt;
+    case SQLITE_FLOAT: return db::FieldType::Float;
+    case SQLITE_BLOB: return db::FieldType::Blob;
+    default: return db::FieldType::String;
+  }
+}
+
+class SqliteConnection : public Connection {
+ public:
+  explicit SqliteConnection(const QString& path) {
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw SqlError(QStringLiteral("Cannot open SQLite database %1: %2").arg(path, message), QString());
+    }
+    sqlite3_busy_timeout(db_, 15000);
+    try {
+      // WAL lets readers run beside the one writer; foreign keys are off by default in SQLite.
+      run("PRAGMA journal_mode=WAL");
+      run("PRAGMA synchronous=NORMAL");
+      run("PRAGMA foreign_keys=ON");
+      // The suite's statements need UPPER over numbers and non-ASCII letters on every connection.
+      if (schema::installSqliteFunctions(db_) != SQLITE_OK) fail(QStringLiteral("installing the suite's functions"));
+    } catch (...) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw;
+    }
+  }
+  ~SqliteConnection() override { sqlite3_close(db_); }
+
+  QueryResult query(const QString& sql, const std::vector<Param>& params) override {
+    Statement stmt = prepare(sql, params);
+    QueryResult result;
+    const int count = sqlite3_column_count(stmt.get());
+    result.columns.resize(static_cast<size_t>(count));
+    std::vector<bool> declared(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+      ColumnInfo& col = result.columns[static_cast<size_t>(i)];
+      col.name = QString::fromUtf8(sqlite3_column_name(stmt.get(), i)).toUpper();
+      const char* decl = sqlite3_column_decltype(stmt.get(), i);
+      if (decl) {
+        col.type = detail::typeFromDeclaration(QString::fromUtf8(decl), &col.size);
+        declared[static_cast<size_t>(i)] = true;
+      }
+      const char* table = sqlite3_column_table_name(stmt.get(), i);
+      const char* origin = sqlite3_column_origin_name(stmt.get(), i);
+      const char* schema = sqlite3_column_database_name(stmt.get(), i);
+      int notNull = 0, primary = 0, autoIncrement = 0;
+      if (table && origin &&
+          sqlite3_table_column_metadata(db_, schema, table, origin, nullptr, nullptr, &notNull, &primary,
+                                        &autoIncrement) == SQLITE_OK) {
+        col.required = notNull != 0;
+        col.inKey = primary != 0;
+      }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      std::vector<db::Variant> row;
+      row.reserve(static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        ColumnInfo& col = result.columns[static_cast<size_t>(i)];
+        // Expressions have no declared type: the first value that is not null decides it.
+        if (!declared[static_cast<size_t>(i)] && col.type == db::FieldType::Unknown &&
+            sqlite3_column_type(stmt.get(), i) != SQLITE_NULL) {
+          col.type = typeOfStorage(sqlite3_column_type(stmt.get(), i));
+        }
+        row.push_back(readValue(stmt.get(), i, col.type));
+        if (!declared[static_cast<size_t>(i)] && row.back().isText()) {
+          col.size = std::max(col.size, static_cast<int>(row.back().toString().size()));
+        }
+      }
+      result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) fail(sql);
+    for (size_t i = 0; i < result.columns.size(); ++i) {
+      ColumnInfo& col = result.columns[i];
+      if (col.type == db::FieldType::Unknown) col.type = db::FieldType::String;
+      if (!declared[i] && col.type == db::FieldType::String && col.size == 0) col.size = 1;
+    }
+    return result;
+  }
+
+  std::int64_t execute(const QString& sql, const std::vector<Param>& params) override {
+    Statement stmt = prepare(sql, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) fail(sql);
+    return sqlite3_changes64(db_);
+  }
+
+  // IMMEDIATE takes the write lock at once: two deferred transactions that both upgrade would deadlock.
+  void begin() override { run("BEGIN IMMEDIATE"); }
+  void commit() override { run("COMMIT"); }
+  void rollback() override { run("ROLLBACK"); }
+
+  void setReadOnly(bool readOnly) override {
+    run(readOnly ? "PRAGMA query_only=ON" : "PRAGMA query_only=OFF");
+    readOnly_ = readOnly;
+  }
+
+  QStringList primaryKey(const QString& table) override {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(table).hasMatch()) return {};
+    Statement stmt = prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"),
+                             {Param{QStringLiteral("1"), table, db::FieldType::Unknown}}, false);
+    QStringList key;
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+      key << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0))).toUpper();
+    }
+    return key;
+  }
+
+  bool healthy() const { return sqlite3_get_autocommit(db_) != 0; }
+  void reset() {
+    if (!healthy()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (readOnly_) setReadOnly(false);
+  }
+
+ private:
+  struct Finalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
+
+  [[noreturn]] void fail(const QString& sql) { throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)), sql); }
+
+  void run(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      const QString message = QString::fromUtf8(error ? error : "unknown error");
+      sqlite3_free(error);
+      throw SqlError(message, QString::fromUtf8(sql));
+    }
+  }
+
+  Statement prepare(const QString& sql, const std::vector<Param>& params, bool named = true) {
+    QString text = sql;
+    std::vector<const Param*> order;
+    if (named) {
+      const sql::Placeholders ph = sql::placeholders(sql, EngineKind::Sqlite);
+      text = ph.statement;
+      order = detail::bindOrder(ph.names, params, sql);
+    } else {
+      for (const Param& p : params) order.push_back(&p);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail) != SQLITE_OK) fail(sql);
+    Statement stmt(raw);
+    if (!stmt) throw SqlError(QStringLiteral("Empty statement"), sql);
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
+      throw SqlError(QStringLiteral("Only one statement can be run at a time"), sql);
+    }
+    if (readOnly_ && !sqlite3_stmt_readonly(stmt.get())) {
+      throw SqlError(QStringLiteral("attempt to write a readonly database"), sql);
+    }
+    for (size_t i = 0; i < order.size(); ++i) bind(stmt.get(), static_cast<int>(i) + 1, *order[i], sql);
+    return stmt;
+  }
+
+  void bind(sqlite3_stmt* stmt, int slot, const Param& param, const QString& sql) {
+    const db::Variant v = detail::typedValue(param, sql);
+    int rc = SQLITE_OK;
+    switch (v.kind()) {
+      case db::Variant::Kind::Empty:
+      case db::Variant::Kind::Null: rc = sqlite3_bind_null(stmt, slot); break;
+      case db::Variant::Kind::Bool: rc = sqlite3_bind_int(stmt, slot, v.toBool() ? 1 : 0); break;
+      case db::Variant::Kind::Int16:
+      case db::Variant::Kind::Int32:
+      case db::Variant::Kind::Int64: rc = sqlite3_bind_int64(stmt, slot, v.toInt64()); break;
+      case db::Variant::Kind::Double:
+      case db::Variant::Kind::Currency: rc = sqlite3_bind_double(stmt, slot, v.toDouble()); break;
+      case db::Variant::Kind::Text: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        rc = sqlite3_bind_text64(stmt, slot, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+      case db::Variant::Kind::DateTime: {
+        const QByteArray utf8 = dateTimeText(v.toDateTime()).toUtf8();
+        rc = sqlite3_bind_text64(stmt, slot, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+      case db::Variant::Kind::Bytes: {
+        const QByteArray bytes = v.toBytes();
+        rc = sqlite3_bind_blob64(stmt, slot, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+      }
+      case db::Variant::Kind::Array:
+        throw SqlError(QStringLiteral("Parameter %1: an array cannot be a statement parameter").arg(param.name), sql);
+    }
+    if (rc != SQLITE_OK) fail(sql);
+  }
+
+  sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+};
+
+// Connections are pooled: each serves one thread at a time, and SQLite's own locking orders the writers.
+class SqliteDatabase : public Database {
+ public:
+  explicit SqliteDatabase(QString path) : pool_(std::make_shared<Pool>()) {
+    pool_->path = std::move(path);
+    // Opening one connection at once reports a bad path at start-up rather than at the first call.
+    pool_->idle.push_back(std::make_unique<SqliteConnection>(pool_->path));
+  }
+  EngineKind kind() const override { return EngineKind::Sqlite; }
+  QString engineWord() const override { return QStringLiteral("SQLITE"); }
+
+  std::shared_ptr<Connection> acquire() override {
+    std::unique_ptr<SqliteConnection> connection;
+    {
+      std::lock_guard lock(pool_->mutex);
+      if (!pool_->idle.empty()) {
+        connection = std::move(pool_->idle.back());
+        pool_->idle.pop_back();
+      }
+    }
+    if (!connection) connection = std::make_unique<SqliteConnection>(pool_->path);
+    std::weak_ptr<Pool> weakPool = pool_;
+    return std::shared_ptr<Connection>(connection.release(), [weakPool](Connection* c) {
+      std::unique_ptr<SqliteConnection> owned(static_cast<SqliteConnection*>(c));
+      try {
+        owned->reset();
+      } catch (...) {
+        return;  // a connection that cannot be reset is dropped
+      }
+      if (auto pool = weakPool.lock()) {
+        std::lock_guard lock(pool->mutex);
+        if (pool->idle.size() < 64) pool->idle.push_back(std::move(owned));
+      }
+    });
+  }
+
+ private:
+  struct Pool {
+    QString path;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<SqliteConnection>> idle;
+  };
+  std::shared_ptr<Pool> pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> openSqliteDatabase(const QString& path) {
+  return std::make_unique<SqliteDatabase>(path);
+}
+
+}  // namespace zentio::server

@@ -1,0 +1,109 @@
+// zentio-appserver: the application server of the suite over SQLite or PostgreSQL.
+
+#include "core/log.h"
+#include "rpc/app_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <pthread.h>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+using zentio::server::AppServer;
+using zentio::server::AppServerOptions;
+using zentio::server::logEvent;
+
+namespace {
+
+QString defaultDataDir() {
+  const QString root = qEnvironmentVariable("ZENTIO_ROOT", QDir::homePath() + QStringLiteral("/Zentio"));
+  return root + QStringLiteral("/AppServer");
+}
+
+// The key file holds the 32 bytes themselves or their 64 hexadecimal digits.
+QByteArray readSecretKey(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the secret key file");
+  QByteArray content = file.readAll();
+  if (content.size() == 32) return content;
+  const QByteArray trimmed = content.trimmed();
+  if (trimmed.size() == 64) {
+    const QByteArray key = QByteArray::fromHex(trimmed);
+    if (key.size() == 32) return key;
+  }
+  throw std::runtime_error("the secret key file must hold 32 bytes (raw or as 64 hexadecimal digits)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("zentio-appserver"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("The application server of the Zentio suite"));
+  parser.addHelpOption();
+  const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("sqlite:PATH or a postgresql:// URL"),
+                              QStringLiteral("url"));
+  const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("HOST:PORT (default 127.0.0.1:8211)"),
+                                  QStringLiteral("address"), QStringLiteral("127.0.0.1:8211"));
+  const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Server data folder"),
+                                   QStringLiteral("dir"), defaultDataDir());
+  const QCommandLineOption tlsCert(QStringLiteral("tls-cert"), QStringLiteral("TLS certificate (PEM)"),
+                                   QStringLiteral("file"));
+  const QCommandLineOption tlsKey(QStringLiteral("tls-key"), QStringLiteral("TLS private key (PEM)"),
+                                  QStringLiteral("file"));
+  const QCommandLineOption secretKey(QStringLiteral("secret-key-file"),
+                                     QStringLiteral("32-byte key for secrets kept at rest"), QStringLiteral("file"));
+  const QCommandLineOption logStatements(QStringLiteral("log-statements"),
+                                         QStringLiteral("Log each statement (text, parameter names and types)"));
+  const QCommandLineOption init(
+      QStringLiteral("init"), QStringLiteral("Migrate the schema at start (the server always does; kept for scripts)"));
+  const QCommandLineOption bridge(QStringLiteral("bridge"),
+                                  QStringLiteral("Forward every call to the server Set_Appserver names"));
+  parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge});
+  parser.process(app);
+
+  AppServerOptions options;
+  options.dataDir = parser.value(dataDir);
+  options.databaseUrl =
+      parser.isSet(db) ? parser.value(db) : QStringLiteral("sqlite:") + options.dataDir + "/zentio.db";
+  options.listen = parser.value(listen);
+  options.tlsCertFile = parser.value(tlsCert);
+  options.tlsKeyFile = parser.value(tlsKey);
+  options.logStatements = parser.isSet(logStatements);
+  options.bridge = parser.isSet(bridge);
+
+  // SIGINT and SIGTERM are taken by one thread that shuts the server down; the gRPC threads never see them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    if (parser.isSet(secretKey)) options.secretKey = readSecretKey(parser.value(secretKey));
+    if (!options.bridge) QDir().mkpath(options.dataDir);
+    AppServer server(options);
+    server.start();
+    std::thread stopper([&] {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      logEvent("signal", {{"signal", QString::number(signal)}});
+      server.shutdown();
+    });
+    server.wait();
+    if (stopper.joinable()) {
+      // A server that stopped for another reason still releases the waiting thread.
+      pthread_kill(stopper.native_handle(), SIGTERM);
+      stopper.join();
+    }
+  } catch (const std::exception& e) {
+    logEvent("fatal", {{"error", QString::fromUtf8(e.what())}});
+    return 1;
+  }
+  return 0;
+}

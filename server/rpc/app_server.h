@@ -1,0 +1,57 @@
+#pragma once
+
+// zentio-appserver as a library: the gRPC service over a database, started in-process by main() and by tests.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace zentio::server {
+
+class Database;
+
+struct AppServerOptions {
+  QString databaseUrl;                                // "sqlite:PATH" or "postgresql://..."
+  QString listen = QStringLiteral("127.0.0.1:8211");  // port 0 picks a free one
+  QString dataDir;
+  QString tlsCertFile;  // PEM; TLS is required for any listen address that is not loopback
+  QString tlsKeyFile;
+  QByteArray secretKey;  // 32 bytes from --secret-key-file, never built in
+  bool logStatements = false;
+  bool migrate = true;  // bring the schema to the newest version at start
+  bool bridge = false;  // forward every call to the server Set_Appserver names
+};
+
+class AppServer {
+ public:
+  explicit AppServer(AppServerOptions options);
+  ~AppServer();
+  AppServer(const AppServer&) = delete;
+  AppServer& operator=(const AppServer&) = delete;
+
+  // Opens the database, migrates it, and listens. Throws std::runtime_error with the reason it cannot start.
+  void start();
+  int port() const;
+  void wait();
+  void shutdown();
+  Database& database();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// "127.0.0.1:8211", "localhost:1", "[::1]:2": addresses only this machine can reach.
+bool isLoopbackListen(const QString& hostPort);
+
+// The server identities the module connects to; anything else is a class that is not registered.
+bool isKnownServerClass(const QString& classId, const QString& progId);
+inline constexpr const char* kServerClassId = "{F7EF978D-063C-41D8-BE26-1407CCF1D215}";
+inline constexpr const char* kServerProgId = "ZNmVorel.ZNmVorelDmr";
+inline constexpr const char* kBridgeClassId = "{76C45AD6-5F21-4783-8DF3-186A2EF137D3}";
+inline constexpr const char* kBridgeProgId = "ZNmVorelBD.ZNmVorel";
+inline constexpr const char* kClassNotRegistered = "Class not registered";
+inline constexpr const char* kSessionMetadataKey = "zentio-session";
+
+}  // namespace zentio::server

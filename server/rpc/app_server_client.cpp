@@ -1,0 +1,140 @@
+#include "rpc/app_server_client.h"
+
+#include "rpc/app_server.h"
+#include "rpc/value_codec.h"
+
+#include "appserver.grpc.pb.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <QFile>
+
+namespace zentio::server {
+
+struct AppServerClient::Impl {
+  ClientOptions options;
+  std::shared_ptr<grpc::Channel> channel;
+  std::unique_ptr<appserver::AppServer::Stub> stub;
+  QString token;
+
+  void prepare(grpc::ClientContext& context, bool withToken) const {
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(options.timeoutSeconds));
+    if (withToken && !token.isEmpty()) context.AddMetadata(kSessionMetadataKey, token.toStdString());
+  }
+};
+
+namespace {
+
+void check(const grpc::Status& status) {
+  if (!status.ok()) throw AppServerError(status.error_code(), QString::fromStdString(status.error_message()));
+}
+
+}  // namespace
+
+AppServerClient::AppServerClient(const ClientOptions& options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = options;
+  std::shared_ptr<grpc::ChannelCredentials> credentials;
+  if (options.tls) {
+    grpc::SslCredentialsOptions ssl;
+    if (!options.caFile.isEmpty()) {
+      QFile file(options.caFile);
+      if (!file.open(QIODevice::ReadOnly))
+        throw AppServerError(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("Cannot read %1").arg(options.caFile));
+      ssl.pem_root_certs = file.readAll().toStdString();
+    }
+    credentials = grpc::SslCredentials(ssl);
+  } else {
+    credentials = grpc::InsecureChannelCredentials();
+  }
+  grpc::ChannelArguments arguments;
+  arguments.SetMaxReceiveMessageSize(256 * 1024 * 1024);
+  arguments.SetMaxSendMessageSize(256 * 1024 * 1024);
+  impl_->channel = grpc::CreateCustomChannel(options.target.toStdString(), credentials, arguments);
+  impl_->stub = appserver::AppServer::NewStub(impl_->channel);
+}
+
+AppServerClient::~AppServerClient() = default;
+
+void AppServerClient::connect(const QString& classId, const QString& progId, const QString& computer) {
+  grpc::ClientContext context;
+  impl_->prepare(context, false);
+  appserver::ConnectRequest request;
+  request.set_class_id(classId.toStdString());
+  request.set_prog_id(progId.toStdString());
+  request.set_computer(computer.toStdString());
+  appserver::ConnectReply reply;
+  check(impl_->stub->Connect(&context, request, &reply));
+  impl_->token = QString::fromStdString(reply.session_token());
+}
+
+bool AppServerClient::connected() const {
+  return !impl_->token.isEmpty();
+}
+
+db::Variant AppServerClient::invoke(const QString& method, std::vector<db::Variant>& args) {
+  grpc::ClientContext context;
+  impl_->prepare(context, true);
+  appserver::InvokeRequest request;
+  request.set_method(method.toStdString());
+  for (const db::Variant& a : args) rpc::toWire(a, request.add_args());
+  appserver::InvokeReply reply;
+  check(impl_->stub->Invoke(&context, request, &reply));
+  for (int i = 0; i < reply.args_size() && i < static_cast<int>(args.size()); ++i) {
+    args[static_cast<size_t>(i)] = rpc::fromWire(reply.args(i));
+  }
+  return rpc::fromWire(reply.result());
+}
+
+QueryResult AppServerClient::open(const QString& provider, const QString& statement, const std::vector<Param>& params) {
+  grpc::ClientContext context;
+  impl_->prepare(context, true);
+  appserver::OpenRequest request;
+  request.set_provider(provider.toStdString());
+  request.set_statement(statement.toStdString());
+  for (const Param& p : params) rpc::toWire(p, request.add_params());
+  appserver::OpenReply reply;
+  check(impl_->stub->OpenProvider(&context, request, &reply));
+  return rpc::fromWire(reply);
+}
+
+std::vector<RecordError> AppServerClient::apply(const QString& provider, const QString& statement,
+                                                const std::vector<DeltaRecord>& records, int maxErrors) {
+  grpc::ClientContext context;
+  impl_->prepare(context, true);
+  appserver::ApplyRequest request;
+  request.set_provider(provider.toStdString());
+  request.set_statement(statement.toStdString());
+  request.set_max_errors(maxErrors);
+  for (const DeltaRecord& r : records) rpc::toWire(r, request.add_records());
+  appserver::ApplyReply reply;
+  check(impl_->stub->ApplyUpdates(&context, request, &reply));
+  std::vector<RecordError> errors;
+  for (const appserver::RecordError& e : reply.errors()) {
+    const int kind = static_cast<int>(e.kind());
+    errors.push_back({e.index(),
+                      kind == 1   ? UpdateKind::Insert
+                      : kind == 2 ? UpdateKind::Delete
+                                  : UpdateKind::Modify,
+                      QString::fromStdString(e.message())});
+  }
+  return errors;
+}
+
+void AppServerClient::disconnect() {
+  if (impl_->token.isEmpty()) return;
+  grpc::ClientContext context;
+  impl_->prepare(context, true);
+  appserver::DisconnectReply reply;
+  const grpc::Status status = impl_->stub->Disconnect(&context, appserver::DisconnectRequest(), &reply);
+  impl_->token.clear();
+  check(status);
+}
+
+QString AppServerClient::token() const {
+  return impl_->token;
+}
+void AppServerClient::setToken(const QString& token) {
+  impl_->token = token;
+}
+
+}  // namespace zentio::server

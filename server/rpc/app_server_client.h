@@ -1,0 +1,63 @@
+#pragma once
+
+// The wire client of zentio-appserver: one session with one server object, synchronous calls. Used by
+// zentioctl, the bridge and the tests; the module's connection builds on it.
+
+#include "core/database.h"
+#include "core/delta.h"
+#include "db/variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace zentio::server {
+
+struct ClientOptions {
+  QString target;  // host:port
+  bool tls = false;
+  QString caFile;  // PEM roots for TLS; empty: the system's roots
+  int timeoutSeconds = 120;
+};
+
+// A call the server (or the channel) refused: the gRPC status code and the server's message.
+class AppServerError : public std::runtime_error {
+ public:
+  AppServerError(int code, const QString& message)
+      : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+  int code() const { return code_; }  // grpc::StatusCode
+  const QString& message() const { return message_; }
+
+ private:
+  int code_;
+  QString message_;
+};
+
+class AppServerClient {
+ public:
+  explicit AppServerClient(const ClientOptions& options);
+  ~AppServerClient();
+  AppServerClient(const AppServerClient&) = delete;
+  AppServerClient& operator=(const AppServerClient&) = delete;
+
+  void connect(const QString& classId, const QString& progId, const QString& computer);
+  bool connected() const;
+  // Arguments go by reference: the server's values replace them.
+  db::Variant invoke(const QString& method, std::vector<db::Variant>& args);
+  QueryResult open(const QString& provider, const QString& statement, const std::vector<Param>& params = {});
+  std::vector<RecordError> apply(const QString& provider, const QString& statement,
+                                 const std::vector<DeltaRecord>& records, int maxErrors = -1);
+  void disconnect();
+
+  QString token() const;
+  // Continues a session issued elsewhere (the bridge hands its callers' calls on; tests forge tokens).
+  void setToken(const QString& token);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zentio::server

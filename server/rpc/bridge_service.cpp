@@ -1,0 +1,177 @@
+#include "rpc/bridge_service.h"
+
+#include "core/log.h"
+#include "core/session_store.h"
+#include "rpc/app_server.h"
+#include "rpc/service.h"
+#include "rpc/value_codec.h"
+
+namespace zentio::server::rpc {
+
+namespace {
+
+grpc::Status statusOf(const AppServerError& e) {
+  return grpc::Status(static_cast<grpc::StatusCode>(e.code()), e.message().toStdString());
+}
+
+grpc::Status unauthenticated() {
+  return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "Unknown or expired session");
+}
+
+constexpr int kDefaultPort = 8211;
+
+}  // namespace
+
+BridgeService::BridgeService(Database& database, QString caFile) : database_(database), caFile_(std::move(caFile)) {}
+
+grpc::Status BridgeService::Connect(grpc::ServerContext*, const appserver::ConnectRequest* request,
+                                    appserver::ConnectReply* reply) {
+  const QString classId = text(request->class_id());
+  const QString progId = text(request->prog_id());
+  if (!isKnownServerClass(classId, progId)) return grpc::Status(grpc::StatusCode::NOT_FOUND, kClassNotRegistered);
+  try {
+    Session session;
+    session.classId = classId;
+    session.progId = progId;
+    session.computer = text(request->computer());
+    createSession(*database_.acquire(), session);
+    reply->set_session_token(session.token.toStdString());
+    logEvent("bridge-connect", {{"computer", session.computer}});
+    return grpc::Status::OK;
+  } catch (const std::exception& e) {
+    return grpc::Status(grpc::StatusCode::UNAVAILABLE, e.what());
+  }
+}
+
+grpc::Status BridgeService::remoteOf(grpc::ServerContext* context, std::shared_ptr<Remote>* remote) {
+  const QString token = sessionTokenOf(*context);
+  if (token.isEmpty()) return unauthenticated();
+  std::lock_guard lock(mutex_);
+  auto it = remotes_.find(sessionKey(token));
+  if (it == remotes_.end()) {
+    return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION,
+                        "The bridge has no server yet: call Set_Appserver with the server's computer name first");
+  }
+  *remote = it->second;
+  return grpc::Status::OK;
+}
+
+grpc::Status BridgeService::Invoke(grpc::ServerContext* context, const appserver::InvokeRequest* request,
+                                   appserver::InvokeReply* reply) {
+  const QString method = text(request->method());
+  std::vector<db::Variant> args;
+  for (const appserver::Value& v : request->args()) args.push_back(fromWire(v));
+  if (method.compare(u"Set_Appserver", Qt::CaseInsensitive) == 0) {
+    const QString token = sessionTokenOf(*context);
+    try {
+      std::shared_ptr<Connection> connection = database_.acquire();
+      std::optional<Session> session = loadSession(*connection, token);
+      if (!session) return unauthenticated();
+      if (args.size() < 2) return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "Set_Appserver takes two arguments");
+      QString target = args[1].toDisplayString().trimmed();
+      if (target.isEmpty()) return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "Set_Appserver names no server");
+      if (!target.contains(u':') || target.endsWith(u']')) target += u':' + QString::number(kDefaultPort);
+      ClientOptions options;
+      options.target = target;
+      // Only a server on this machine is reached in the clear.
+      options.tls = !isLoopbackListen(target);
+      options.caFile = caFile_;
+      auto remote = std::make_shared<Remote>();
+      remote->client = std::make_unique<AppServerClient>(options);
+      remote->client->connect(QString::fromLatin1(kServerClassId), QString::fromLatin1(kServerProgId),
+                              session->computer);
+      session->bridgeKind = args[0].toDisplayString();
+      session->bridgeTarget = target;
+      saveSession(*connection, *session);
+      {
+        std::lock_guard lock(mutex_);
+        remotes_[sessionKey(token)] = remote;
+      }
+      logEvent("bridge-target", {{"target", target}});
+      toWire(db::Variant(), reply->mutable_result());
+      for (const db::Variant& v : args) toWire(v, reply->add_args());
+      return grpc::Status::OK;
+    } catch (const AppServerError& e) {
+      return statusOf(e);
+    } catch (const std::exception& e) {
+      return grpc::Status(grpc::StatusCode::UNKNOWN, e.what());
+    }
+  }
+  std::shared_ptr<Remote> remote;
+  grpc::Status status = remoteOf(context, &remote);
+  if (!status.ok()) return status;
+  try {
+    std::lock_guard lock(remote->mutex);
+    const db::Variant result = remote->client->invoke(method, args);
+    toWire(result, reply->mutable_result());
+    for (const db::Variant& v : args) toWire(v, reply->add_args());
+    return grpc::Status::OK;
+  } catch (const AppServerError& e) {
+    return statusOf(e);
+  }
+}
+
+grpc::Status BridgeService::OpenProvider(grpc::ServerContext* context, const appserver::OpenRequest* request,
+                                         appserver::OpenReply* reply) {
+  std::shared_ptr<Remote> remote;
+  grpc::Status status = remoteOf(context, &remote);
+  if (!status.ok()) return status;
+  std::vector<Param> params;
+  for (const appserver::Parameter& p : request->params()) params.push_back(fromWire(p));
+  try {
+    std::lock_guard lock(remote->mutex);
+    toWire(remote->client->open(text(request->provider()), text(request->statement()), params), reply);
+    return grpc::Status::OK;
+  } catch (const AppServerError& e) {
+    return statusOf(e);
+  }
+}
+
+grpc::Status BridgeService::ApplyUpdates(grpc::ServerContext* context, const appserver::ApplyRequest* request,
+                                         appserver::ApplyReply* reply) {
+  std::shared_ptr<Remote> remote;
+  grpc::Status status = remoteOf(context, &remote);
+  if (!status.ok()) return status;
+  std::vector<DeltaRecord> records;
+  for (const appserver::DeltaRecord& r : request->records()) records.push_back(fromWire(r));
+  try {
+    std::lock_guard lock(remote->mutex);
+    for (const RecordError& e :
+         remote->client->apply(text(request->provider()), text(request->statement()), records, request->max_errors())) {
+      appserver::RecordError* w = reply->add_errors();
+      w->set_index(e.index);
+      w->set_kind(static_cast<appserver::UpdateKind>(static_cast<int>(e.kind)));
+      w->set_message(e.message.toStdString());
+    }
+    return grpc::Status::OK;
+  } catch (const AppServerError& e) {
+    return statusOf(e);
+  }
+}
+
+grpc::Status BridgeService::Disconnect(grpc::ServerContext* context, const appserver::DisconnectRequest*,
+                                       appserver::DisconnectReply*) {
+  const QString token = sessionTokenOf(*context);
+  if (token.isEmpty()) return unauthenticated();
+  std::shared_ptr<Remote> remote;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = remotes_.find(sessionKey(token));
+    if (it != remotes_.end()) {
+      remote = it->second;
+      remotes_.erase(it);
+    }
+  }
+  try {
+    if (remote) {
+      std::lock_guard lock(remote->mutex);
+      remote->client->disconnect();
+    }
+    removeSession(*database_.acquire(), token);
+  } catch (const std::exception&) {
+    // The caller is leaving either way; a remote that went away has dropped its session already.
+  }
+  return grpc::Status::OK;
+}
+
+}  // namespace zentio::server::rpc

@@ -1,0 +1,162 @@
+#include "rpc/service.h"
+
+#include "core/log.h"
+#include "core/logging_connection.h"
+#include "core/provider_service.h"
+#include "core/session_store.h"
+#include "core/sql_text.h"
+#include "rpc/app_server.h"
+#include "rpc/value_codec.h"
+
+#include <QElapsedTimer>
+
+namespace zentio::server::rpc {
+
+namespace {
+
+bool sameSession(const Session& a, const Session& b) {
+  return a.user == b.user && a.program == b.program && a.company == b.company && a.authenticated == b.authenticated &&
+         a.bridgeKind == b.bridgeKind && a.bridgeTarget == b.bridgeTarget;
+}
+
+grpc::Status error(grpc::StatusCode code, const QString& message) {
+  return grpc::Status(code, message.toStdString());
+}
+
+}  // namespace
+
+QString sessionTokenOf(const grpc::ServerContext& context) {
+  const auto& metadata = context.client_metadata();
+  auto it = metadata.find(kSessionMetadataKey);
+  if (it == metadata.end()) return {};
+  return QString::fromUtf8(it->second.data(), static_cast<qsizetype>(it->second.size()));
+}
+
+AppServerService::AppServerService(Database& database, const MethodRegistry& methods, const ServerSettings& settings)
+    : database_(database), methods_(methods), settings_(settings) {}
+
+grpc::Status AppServerService::Connect(grpc::ServerContext*, const appserver::ConnectRequest* request,
+                                       appserver::ConnectReply* reply) {
+  const QString classId = text(request->class_id());
+  const QString progId = text(request->prog_id());
+  if (!isKnownServerClass(classId, progId)) {
+    logEvent("connect", {{"class", classId}, {"progid", progId}, {"status", QStringLiteral("not-registered")}});
+    return error(grpc::StatusCode::NOT_FOUND, QString::fromUtf8(kClassNotRegistered));
+  }
+  try {
+    Session session;
+    session.classId = classId;
+    session.progId = progId;
+    session.computer = text(request->computer());
+    std::shared_ptr<Connection> connection = database_.acquire();
+    createSession(*connection, session);
+    reply->set_session_token(session.token.toStdString());
+    logEvent("connect", {{"class", classId}, {"computer", session.computer}, {"status", QStringLiteral("ok")}});
+    return grpc::Status::OK;
+  } catch (const std::exception& e) {
+    logEvent("connect", {{"status", QStringLiteral("error")}, {"error", QString::fromUtf8(e.what())}});
+    return error(grpc::StatusCode::UNAVAILABLE, QString::fromUtf8(e.what()));
+  }
+}
+
+grpc::Status AppServerService::withSession(grpc::ServerContext* context, const char* event, const QString& subject,
+                                           bool requireLogin, const Body& body) {
+  QElapsedTimer timer;
+  timer.start();
+  const QString token = sessionTokenOf(*context);
+  if (token.isEmpty()) return error(grpc::StatusCode::UNAUTHENTICATED, QStringLiteral("No session: connect first"));
+  grpc::Status status;
+  QString user;
+  try {
+    std::shared_ptr<Connection> pooled = database_.acquire();
+    std::optional<Session> session = loadSession(*pooled, token);
+    if (!session) return error(grpc::StatusCode::UNAUTHENTICATED, QStringLiteral("Unknown or expired session"));
+    user = session->user;
+    if (requireLogin && !session->authenticated) {
+      status = error(grpc::StatusCode::PERMISSION_DENIED, QStringLiteral("The session has not logged in"));
+    } else {
+      LoggingConnection logging(*pooled);
+      Connection& connection = settings_.logStatements ? static_cast<Connection&>(logging) : *pooled;
+      const Session before = *session;
+      CallContext call{database_, connection, *session, settings_};
+      try {
+        status = body(call);
+      } catch (const SqlError& e) {
+        status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
+      } catch (const sql::StatementRefused& e) {
+        status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
+      } catch (const ProviderError& e) {
+        status = error(grpc::StatusCode::FAILED_PRECONDITION, e.message());
+      }
+      // Whatever the method changed in the session is kept, so the next call (on any server) sees it.
+      if (!sameSession(before, *session)) saveSession(*pooled, *session);
+      user = session->user;
+    }
+  } catch (const std::exception& e) {
+    status = error(grpc::StatusCode::UNKNOWN, QString::fromUtf8(e.what()));
+  }
+  logEvent(event, {{"subject", subject},
+                   {"user", user},
+                   {"status", status.ok() ? QStringLiteral("ok") : QString::number(status.error_code())},
+                   {"ms", QString::number(timer.elapsed())},
+                   {"error", QString::fromStdString(status.error_message())}});
+  return status;
+}
+
+grpc::Status AppServerService::Invoke(grpc::ServerContext* context, const appserver::InvokeRequest* request,
+                                      appserver::InvokeReply* reply) {
+  const QString method = text(request->method());
+  const MethodRegistry::Entry* entry = methods_.find(method);
+  if (!entry) {
+    logEvent("invoke", {{"method", method}, {"status", QStringLiteral("unknown-method")}});
+    return error(grpc::StatusCode::UNIMPLEMENTED, QStringLiteral("Unknown method %1").arg(method));
+  }
+  return withSession(context, "invoke", method, entry->requiresLogin, [&](CallContext& call) {
+    std::vector<db::Variant> args;
+    args.reserve(static_cast<size_t>(request->args_size()));
+    for (const appserver::Value& v : request->args()) args.push_back(fromWire(v));
+    const db::Variant result = entry->handler(call, args);
+    toWire(result, reply->mutable_result());
+    for (const db::Variant& v : args) toWire(v, reply->add_args());
+    return grpc::Status::OK;
+  });
+}
+
+grpc::Status AppServerService::OpenProvider(grpc::ServerContext* context, const appserver::OpenRequest* request,
+                                            appserver::OpenReply* reply) {
+  return withSession(context, "open", text(request->provider()), true, [&](CallContext& call) {
+    std::vector<Param> params;
+    for (const appserver::Parameter& p : request->params()) params.push_back(fromWire(p));
+    const QueryResult result = openProvider(call, text(request->provider()), text(request->statement()), params);
+    toWire(result, reply);
+    return grpc::Status::OK;
+  });
+}
+
+grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context, const appserver::ApplyRequest* request,
+                                            appserver::ApplyReply* reply) {
+  return withSession(context, "apply", text(request->provider()), true, [&](CallContext& call) {
+    std::vector<DeltaRecord> records;
+    records.reserve(static_cast<size_t>(request->records_size()));
+    for (const appserver::DeltaRecord& r : request->records()) records.push_back(fromWire(r));
+    const std::vector<RecordError> errors =
+        applyUpdates(call, text(request->provider()), text(request->statement()), records, request->max_errors());
+    for (const RecordError& e : errors) {
+      appserver::RecordError* w = reply->add_errors();
+      w->set_index(e.index);
+      w->set_kind(static_cast<appserver::UpdateKind>(static_cast<int>(e.kind)));
+      w->set_message(e.message.toStdString());
+    }
+    return grpc::Status::OK;
+  });
+}
+
+grpc::Status AppServerService::Disconnect(grpc::ServerContext* context, const appserver::DisconnectRequest*,
+                                          appserver::DisconnectReply*) {
+  return withSession(context, "disconnect", QString(), false, [&](CallContext& call) {
+    removeSession(call.connection, call.session.token);
+    return grpc::Status::OK;
+  });
+}
+
+}  // namespace zentio::server::rpc

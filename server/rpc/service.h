@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/call_context.h"
+
+#include "appserver.grpc.pb.h"
+
+#include <functional>
+
+namespace zentio::server::rpc {
+
+// The server object of one database: every call loads its session from ZN_SESION by the token in the call's
+// metadata, runs on a pooled connection, and answers errors as statuses so the server keeps serving.
+class AppServerService final : public appserver::AppServer::Service {
+ public:
+  AppServerService(Database& database, const MethodRegistry& methods, const ServerSettings& settings);
+
+  grpc::Status Connect(grpc::ServerContext* context, const appserver::ConnectRequest* request,
+                       appserver::ConnectReply* reply) override;
+  grpc::Status Invoke(grpc::ServerContext* context, const appserver::InvokeRequest* request,
+                      appserver::InvokeReply* reply) override;
+  grpc::Status OpenProvider(grpc::ServerContext* context, const appserver::OpenRequest* request,
+                            appserver::OpenReply* reply) override;
+  grpc::Status ApplyUpdates(grpc::ServerContext* context, const appserver::ApplyRequest* request,
+                            appserver::ApplyReply* reply) override;
+  grpc::Status Disconnect(grpc::ServerContext* context, const appserver::DisconnectRequest* request,
+                          appserver::DisconnectReply* reply) override;
+
+ private:
+  using Body = std::function<grpc::Status(CallContext&)>;
+  // Loads the session, checks login when asked, runs the body and turns exceptions into statuses. The subject
+  // (method or provider name) goes to the log line.
+  grpc::Status withSession(grpc::ServerContext* context, const char* event, const QString& subject, bool requireLogin,
+                           const Body& body);
+
+  Database& database_;
+  const MethodRegistry& methods_;
+  const ServerSettings& settings_;
+};
+
+QString sessionTokenOf(const grpc::ServerContext& context);
+
+}  // namespace zentio::server::rpc

@@ -1,0 +1,155 @@
+#include "rpc/value_codec.h"
+
+#include <QTimeZone>
+
+namespace zentio::server::rpc {
+
+namespace {
+
+// Wall-clock digits travel as if they were UTC, so no time zone on either side shifts them.
+std::int64_t wallClockMsecs(const QDateTime& dt) {
+  return QDateTime(dt.date(), dt.time(), QTimeZone::utc()).toMSecsSinceEpoch();
+}
+
+QDateTime fromWallClockMsecs(std::int64_t msecs) {
+  const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+  return QDateTime(utc.date(), utc.time());
+}
+
+// Both enums list the same types in the same order.
+static_assert(static_cast<int>(db::FieldType::Graphic) == appserver::FIELD_GRAPHIC);
+
+}  // namespace
+
+void toWire(const db::Variant& v, appserver::Value* out) {
+  switch (v.kind()) {
+    case db::Variant::Kind::Empty: out->set_empty(true); break;
+    case db::Variant::Kind::Null: out->set_null(true); break;
+    case db::Variant::Kind::Bool: out->set_bool_value(v.toBool()); break;
+    case db::Variant::Kind::Int16: out->set_int16_value(v.toInt16()); break;
+    case db::Variant::Kind::Int32: out->set_int32_value(v.toInt()); break;
+    case db::Variant::Kind::Int64: out->set_int64_value(v.toInt64()); break;
+    case db::Variant::Kind::Double: out->set_double_value(v.toDouble()); break;
+    case db::Variant::Kind::Currency: out->set_currency_units(v.toCurrency().units); break;
+    case db::Variant::Kind::Text: out->set_text(v.toString().toStdString()); break;
+    case db::Variant::Kind::DateTime: out->set_datetime_msecs(wallClockMsecs(v.toDateTime())); break;
+    case db::Variant::Kind::Bytes: {
+      const QByteArray bytes = v.toBytes();
+      out->set_bytes_value(bytes.constData(), static_cast<size_t>(bytes.size()));
+      break;
+    }
+    case db::Variant::Kind::Array: {
+      appserver::ValueArray* array = out->mutable_array();
+      array->set_low_bound(v.lowBound());
+      for (int i = v.lowBound(); i <= v.highBound(); ++i) toWire(v.at(i), array->add_items());
+      break;
+    }
+  }
+}
+
+db::Variant fromWire(const appserver::Value& v) {
+  switch (v.kind_case()) {
+    case appserver::Value::KIND_NOT_SET:
+    case appserver::Value::kEmpty: return {};
+    case appserver::Value::kNull: return db::Variant::null();
+    case appserver::Value::kBoolValue: return v.bool_value();
+    case appserver::Value::kInt16Value: return static_cast<std::int16_t>(v.int16_value());
+    case appserver::Value::kInt32Value: return static_cast<std::int32_t>(v.int32_value());
+    case appserver::Value::kInt64Value: return static_cast<std::int64_t>(v.int64_value());
+    case appserver::Value::kDoubleValue: return v.double_value();
+    case appserver::Value::kCurrencyUnits: return db::Currency{v.currency_units()};
+    case appserver::Value::kText: return QString::fromStdString(v.text());
+    case appserver::Value::kDatetimeMsecs: return fromWallClockMsecs(v.datetime_msecs());
+    case appserver::Value::kBytesValue:
+      return QByteArray(v.bytes_value().data(), static_cast<qsizetype>(v.bytes_value().size()));
+    case appserver::Value::kArray: {
+      const appserver::ValueArray& a = v.array();
+      db::Variant array = db::Variant::array(a.low_bound(), a.low_bound() + a.items_size() - 1);
+      for (int i = 0; i < a.items_size(); ++i) array.setAt(a.low_bound() + i, fromWire(a.items(i)));
+      return array;
+    }
+  }
+  return {};
+}
+
+appserver::FieldType toWire(db::FieldType type) {
+  return static_cast<appserver::FieldType>(static_cast<int>(type));
+}
+
+db::FieldType fromWire(appserver::FieldType type) {
+  const int code = static_cast<int>(type);
+  if (code < 0 || code > static_cast<int>(db::FieldType::Graphic)) return db::FieldType::Unknown;
+  return static_cast<db::FieldType>(code);
+}
+
+void toWire(const Param& param, appserver::Parameter* out) {
+  out->set_name(param.name.toStdString());
+  toWire(param.value, out->mutable_value());
+  out->set_type(toWire(param.type));
+}
+
+Param fromWire(const appserver::Parameter& param) {
+  return Param{QString::fromStdString(param.name()), fromWire(param.value()), fromWire(param.type())};
+}
+
+void toWire(const QueryResult& result, appserver::OpenReply* out) {
+  for (const ColumnInfo& c : result.columns) {
+    appserver::Column* column = out->add_columns();
+    column->set_name(c.name.toStdString());
+    column->set_type(toWire(c.type));
+    column->set_size(c.size);
+    column->set_required(c.required);
+    column->set_in_key(c.inKey);
+  }
+  out->mutable_rows()->Reserve(static_cast<int>(result.rows.size()));
+  for (const auto& row : result.rows) {
+    appserver::Row* wireRow = out->add_rows();
+    wireRow->mutable_values()->Reserve(static_cast<int>(row.size()));
+    for (const db::Variant& v : row) toWire(v, wireRow->add_values());
+  }
+}
+
+QueryResult fromWire(const appserver::OpenReply& reply) {
+  QueryResult result;
+  for (const appserver::Column& c : reply.columns()) {
+    result.columns.push_back(
+        {QString::fromStdString(c.name()), fromWire(c.type()), c.size(), c.required(), c.in_key()});
+  }
+  result.rows.reserve(static_cast<size_t>(reply.rows_size()));
+  for (const appserver::Row& r : reply.rows()) {
+    std::vector<db::Variant> row;
+    row.reserve(static_cast<size_t>(r.values_size()));
+    for (const appserver::Value& v : r.values()) row.push_back(fromWire(v));
+    result.rows.push_back(std::move(row));
+  }
+  return result;
+}
+
+void toWire(const DeltaRecord& record, appserver::DeltaRecord* out) {
+  out->set_kind(static_cast<appserver::UpdateKind>(static_cast<int>(record.kind)));
+  for (const FieldValue& f : record.original) {
+    appserver::FieldValue* w = out->add_original();
+    w->set_name(f.name.toStdString());
+    toWire(f.value, w->mutable_value());
+  }
+  for (const FieldValue& f : record.changed) {
+    appserver::FieldValue* w = out->add_changed();
+    w->set_name(f.name.toStdString());
+    toWire(f.value, w->mutable_value());
+  }
+}
+
+DeltaRecord fromWire(const appserver::DeltaRecord& record) {
+  DeltaRecord out;
+  const int kind = static_cast<int>(record.kind());
+  out.kind = kind == 1 ? UpdateKind::Insert : kind == 2 ? UpdateKind::Delete : UpdateKind::Modify;
+  for (const appserver::FieldValue& f : record.original()) {
+    out.original.push_back({QString::fromStdString(f.name()), fromWire(f.value())});
+  }
+  for (const appserver::FieldValue& f : record.changed()) {
+    out.changed.push_back({QString::fromStdString(f.name()), fromWire(f.value())});
+  }
+  return out;
+}
+
+}  // namespace zentio::server::rpc

@@ -1,0 +1,36 @@
+#pragma once
+
+// Variant <-> wire Value, one to one: empty and null stay distinct, arrays keep their low bound, dates travel as
+// wall-clock time.
+
+#include "core/database.h"
+#include "core/delta.h"
+#include "db/variant.h"
+
+#include "appserver.pb.h"
+
+namespace zentio::server::rpc {
+
+void toWire(const db::Variant& value, appserver::Value* out);
+db::Variant fromWire(const appserver::Value& value);
+
+appserver::FieldType toWire(db::FieldType type);
+db::FieldType fromWire(appserver::FieldType type);
+
+void toWire(const Param& param, appserver::Parameter* out);
+Param fromWire(const appserver::Parameter& param);
+
+void toWire(const QueryResult& result, appserver::OpenReply* out);
+QueryResult fromWire(const appserver::OpenReply& reply);
+
+void toWire(const DeltaRecord& record, appserver::DeltaRecord* out);
+DeltaRecord fromWire(const appserver::DeltaRecord& record);
+
+inline QString text(const std::string& s) {
+  return QString::fromStdString(s);
+}
+inline std::string text(const QString& s) {
+  return s.toStdString();
+}
+
+}  // namespace zentio::server::rpc

@@ -1,0 +1,104 @@
+#include "schema/migrations.h"
+
+#include "schema/pg_compat.h"
+#include "schema/table_def.h"
+
+#include <functional>
+#include <vector>
+
+namespace zentio::server {
+
+namespace {
+
+using schema::createTableSql;
+
+// Written out exactly: the session store reads and writes these columns by name.
+const char* const kSessionTable =
+    "CREATE TABLE IF NOT EXISTS ZN_SESION (TOK_SESI VARCHAR(64) PRIMARY KEY, CLS_IDEN VARCHAR(40), "
+    "PRG_IDEN VARCHAR(60), NOM_COMP VARCHAR(100), COD_USUA VARCHAR(30) NULL, COD_PROG VARCHAR(40) NULL, "
+    "COD_EMPR SMALLINT, AUT_ENTI SMALLINT, BRI_TIPO VARCHAR(20) NULL, BRI_SERV VARCHAR(100) NULL, "
+    "FEC_CREA TIMESTAMP, FEC_ULTI TIMESTAMP)";
+
+// A card number is unique within its company once one is set; requests without a number are many.
+const char* const kCardNumberIndex =
+    "CREATE UNIQUE INDEX IF NOT EXISTS NM_VOREL_NRO_CARN ON NM_VOREL (COD_EMPR, NRO_CARN) "
+    "WHERE NRO_CARN IS NOT NULL";
+
+// The screen creates every request with RMT_SOLI 0; the database gives it the company's next sequence so that a
+// person may have several requests under the key (COD_EMPR, COD_EMPL, RMT_SOLI).
+const char* const kSqliteRequestSequence =
+    "CREATE TRIGGER IF NOT EXISTS NM_VOREL_RMT_SOLI AFTER INSERT ON NM_VOREL WHEN NEW.RMT_SOLI = 0 BEGIN "
+    "UPDATE NM_VOREL SET RMT_SOLI = (SELECT COALESCE(MAX(RMT_SOLI), 0) + 1 FROM NM_VOREL "
+    "WHERE COD_EMPR = NEW.COD_EMPR) WHERE rowid = NEW.rowid; END";
+
+const char* const kPgRequestSequenceFunction =
+    "CREATE OR REPLACE FUNCTION zn_nm_vorel_rmt_soli() RETURNS trigger LANGUAGE plpgsql AS $$ "
+    "BEGIN "
+    "  IF NEW.rmt_soli IS NULL OR NEW.rmt_soli = 0 THEN "
+    "    PERFORM pg_advisory_xact_lock(7341, NEW.cod_empr); "
+    "    SELECT COALESCE(MAX(rmt_soli), 0) + 1 INTO NEW.rmt_soli FROM nm_vorel WHERE cod_empr = NEW.cod_empr; "
+    "  END IF; "
+    "  RETURN NEW; "
+    "END $$";
+const char* const kPgRequestSequenceTrigger =
+    "CREATE OR REPLACE TRIGGER nm_vorel_rmt_soli BEFORE INSERT ON nm_vorel "
+    "FOR EACH ROW EXECUTE FUNCTION zn_nm_vorel_rmt_soli()";
+
+void version1(Connection& connection, EngineKind engine) {
+  for (const auto& table : schema::suiteTables()) connection.execute(createTableSql(table, engine));
+  for (const auto& table : schema::serverTables()) connection.execute(createTableSql(table, engine));
+  connection.execute(QString::fromLatin1(kSessionTable));
+  connection.execute(QString::fromLatin1(kCardNumberIndex));
+  connection.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS NM_CONTR_ACTIVO ON NM_CONTR (COD_EMPR, COD_EMPL, "
+                     "IND_ACTI)"));
+  connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS GN_LOGBO_FECHA ON GN_LOGBO (LOG_FECH)"));
+  if (engine == EngineKind::Sqlite) {
+    connection.execute(QString::fromLatin1(kSqliteRequestSequence));
+  } else {
+    connection.execute(QString::fromLatin1(kPgRequestSequenceFunction));
+    connection.execute(QString::fromLatin1(kPgRequestSequenceTrigger));
+    for (const QString& statement : schema::postgresCompatibilityStatements()) connection.execute(statement);
+  }
+}
+
+struct Migration {
+  int version;
+  std::function<void(Connection&, EngineKind)> apply;
+};
+
+const std::vector<Migration>& migrations() {
+  static const std::vector<Migration> all = {{1, version1}};
+  return all;
+}
+
+int currentVersion(Connection& connection) {
+  const QueryResult result = connection.query(QStringLiteral("SELECT MAX(NUM_VERS) FROM ZN_VERSI"));
+  if (result.rows.empty() || result.rows.front().empty() || result.rows.front().front().isEmptyOrNull()) return 0;
+  return result.rows.front().front().toInt();
+}
+
+}  // namespace
+
+int schemaVersion() {
+  return migrations().back().version;
+}
+
+void migrate(Connection& connection, EngineKind engine) {
+  connection.execute(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS ZN_VERSI (NUM_VERS INTEGER NOT NULL PRIMARY KEY, FEC_APLI TIMESTAMP)"));
+  for (const Migration& migration : migrations()) {
+    Transaction transaction(connection);
+    // Several servers may start on one PostgreSQL at once: the lock makes them take turns, and the version is read
+    // again under it.
+    if (engine == EngineKind::Postgres) connection.execute(QStringLiteral("LOCK TABLE ZN_VERSI IN EXCLUSIVE MODE"));
+    if (currentVersion(connection) >= migration.version) continue;
+    migration.apply(connection, engine);
+    connection.execute(QStringLiteral("INSERT INTO ZN_VERSI (NUM_VERS, FEC_APLI) VALUES (:VERSION, CURRENT_TIMESTAMP)"),
+                       {Param{QStringLiteral("VERSION"), db::Variant(static_cast<std::int32_t>(migration.version)),
+                              db::FieldType::Integer}});
+    transaction.commit();
+  }
+}
+
+}  // namespace zentio::server

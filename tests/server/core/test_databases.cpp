@@ -1,0 +1,73 @@
+#include "test_databases.h"
+
+#include <libpq-fe.h>
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace zentio::server::testing {
+
+namespace {
+
+bool runAdmin(const QString& url, const QString& sql, QString* error) {
+  PGconn* conn = PQconnectdb(url.toUtf8().constData());
+  bool ok = PQstatus(conn) == CONNECTION_OK;
+  if (ok) {
+    PGresult* res = PQexec(conn, sql.toUtf8().constData());
+    ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+    if (!ok && error) *error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+    PQclear(res);
+  } else if (error) {
+    *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+  }
+  PQfinish(conn);
+  return ok;
+}
+
+struct PostgresTestDatabase {
+  QString adminUrl;
+  QString name;
+  QString url;
+  QString why;
+
+  PostgresTestDatabase() {
+    adminUrl = qEnvironmentVariable("ZENTIO_TEST_PG_URL");
+    if (adminUrl.isEmpty()) {
+      why = QStringLiteral("PostgreSQL tests skipped: ZENTIO_TEST_PG_URL is not set (./zentio test sets it)");
+      return;
+    }
+    name = QStringLiteral("zentio_test_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    QString error;
+    if (!runAdmin(adminUrl, QStringLiteral("CREATE DATABASE %1").arg(name), &error)) {
+      why = QStringLiteral("PostgreSQL tests skipped: cannot create a test database at ZENTIO_TEST_PG_URL: ") + error;
+      name.clear();
+      return;
+    }
+    QUrl parsed(adminUrl);
+    parsed.setPath(u'/' + name);
+    url = parsed.toString();
+  }
+  ~PostgresTestDatabase() {
+    if (!name.isEmpty())
+      runAdmin(adminUrl, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), nullptr);
+  }
+};
+
+}  // namespace
+
+std::string engineName(TestEngine engine) {
+  return engine == TestEngine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+QString postgresTestUrl(QString* why) {
+  static PostgresTestDatabase database;
+  if (database.url.isEmpty() && why) *why = database.why;
+  return database.url;
+}
+
+QString testDatabaseUrl(TestEngine engine, const QTemporaryDir& dir, QString* why) {
+  if (engine == TestEngine::Postgres) return postgresTestUrl(why);
+  return QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("test.db"));
+}
+
+}  // namespace zentio::server::testing

@@ -1,0 +1,92 @@
+#include "suite_fixture.h"
+
+#include "demo/demo_data.h"
+#include "methods/suite_methods.h"
+#include "schema/migrations.h"
+
+#include <libpq-fe.h>
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace zentio::server::testing {
+
+namespace {
+
+void runAdmin(const QString& url, const QString& sql) {
+  PGconn* conn = PQconnectdb(url.toUtf8().constData());
+  if (PQstatus(conn) == CONNECTION_OK) PQclear(PQexec(conn, sql.toUtf8().constData()));
+  PQfinish(conn);
+}
+
+}  // namespace
+
+const QString& SuiteTest::demoPassword() {
+  // Made per run: the demo users of a test database never carry a known password.
+  static const QString password = QStringLiteral("t-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
+  return password;
+}
+
+void SuiteTest::SetUp() {
+  ASSERT_TRUE(dir_.isValid());
+  QString why;
+  QString url = testDatabaseUrl(GetParam(), dir_, &why);
+  if (url.isEmpty()) GTEST_SKIP() << why.toStdString();
+  if (GetParam() == TestEngine::Postgres) {
+    // The program's database is shared; each test gets a schema of its own so that tests start empty.
+    adminUrl_ = url;
+    schema_ = QStringLiteral("zt_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    runAdmin(adminUrl_, QStringLiteral("CREATE SCHEMA %1").arg(schema_));
+    QUrl parsed(url);
+    QUrlQuery query(parsed);
+    query.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=%1").arg(schema_));
+    parsed.setQuery(query);
+    url = parsed.toString(QUrl::FullyEncoded);
+  }
+  database_ = Database::open(url);
+  connection_ = database_->acquire();
+  migrate(*connection_, database_->kind());
+  settings_.dataDir = dir_.filePath(QStringLiteral("data"));
+  QDir().mkpath(settings_.dataDir);
+  registerSuiteMethods(registry_);
+  session_.token = QStringLiteral("test-session");
+}
+
+void SuiteTest::TearDown() {
+  connection_.reset();
+  database_.reset();
+  if (!schema_.isEmpty()) runAdmin(adminUrl_, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema_));
+}
+
+void SuiteTest::loadDemo() {
+  loadDemoData(*connection_, database_->kind(), settings_.dataDir, DemoPasswords{demoPassword()});
+}
+
+db::Variant SuiteTest::call(const QString& method, std::vector<db::Variant>& args) {
+  const MethodRegistry::Entry* entry = registry_.find(method);
+  if (!entry) throw std::runtime_error("no such method: " + method.toStdString());
+  if (entry->requiresLogin && !session_.authenticated) throw std::runtime_error("not logged in");
+  CallContext context{*database_, *connection_, session_, settings_};
+  return entry->handler(context, args);
+}
+
+db::Variant SuiteTest::login(const QString& user, const QString& password, int company, const QString& program) {
+  std::vector<db::Variant> args = {
+      db::Variant::arrayOf({db::Variant(QStringLiteral("{F7EF978D-063C-41D8-BE26-1407CCF1D215}")), db::Variant(user),
+                            db::Variant(password), db::Variant(QStringLiteral("C")),
+                            db::Variant(static_cast<std::int32_t>(company)), db::Variant(program),
+                            db::Variant(QStringLiteral("127.0.0.1")), db::Variant(QStringLiteral("DCOM"))}),
+      db::Variant(), db::Variant(QString())};
+  const db::Variant status = call(QStringLiteral("ProgramLogin"), args);
+  EXPECT_EQ(status.toInt(), 0) << args[2].toString().toStdString();
+  return args[1];
+}
+
+std::int64_t SuiteTest::count(const QString& sql, const std::vector<Param>& params) {
+  const QueryResult result = connection_->query(sql, params);
+  return result.rows.at(0).at(0).toInt64();
+}
+
+}  // namespace zentio::server::testing

@@ -1,0 +1,110 @@
+// Administration commands that work on the database directly: schema, demo installation, users and grants.
+
+#include "command_table.h"
+
+#include "auth/grant_text.h"
+#include "auth/users.h"
+#include "demo/demo_data.h"
+#include "schema/migrations.h"
+
+#include <ostream>
+#include <stdexcept>
+
+namespace zentioctl {
+
+namespace {
+
+using zentio::server::Connection;
+using zentio::server::Transaction;
+
+struct OpenedDatabase {
+  std::unique_ptr<zentio::server::Database> database;
+  std::shared_ptr<Connection> connection;
+};
+
+// Every administration command brings the schema up to date first: a fresh database is usable at once.
+OpenedDatabase migratedDatabase(CommandContext& context) {
+  OpenedDatabase opened;
+  opened.database = context.openDatabase();
+  opened.connection = opened.database->acquire();
+  zentio::server::migrate(*opened.connection, opened.database->kind());
+  return opened;
+}
+
+int usageError(CommandContext& context, const char* usage) {
+  context.err << "usage: zentioctl " << usage << "\n";
+  return 2;
+}
+
+int init(CommandContext& context) {
+  migratedDatabase(context);
+  context.out << "schema at version " << zentio::server::schemaVersion() << "\n";
+  return 0;
+}
+
+int demoData(CommandContext& context) {
+  OpenedDatabase opened = migratedDatabase(context);
+  const QString password = context.password();
+  zentio::server::loadDemoData(*opened.connection, opened.database->kind(), context.dataDir(),
+                               zentio::server::DemoPasswords{password});
+  context.out << "demo installation loaded: companies 1 and 2, users CNOMINA (C), DNOMINA (D) and AUDITOR (A); "
+                 "files under "
+              << context.dataDir().toStdString() << "\n";
+  return 0;
+}
+
+const char* const kUserUsage =
+    "user add USER NAME TYPE | user passwd USER | user grant USER PROGRAM COMPANY RIGHTS\n"
+    "  TYPE: C (ordinary), D (full maintenance), A (auditor); the password comes from --password-env,\n"
+    "  --password-file or the terminal.\n"
+    "  COMPANY: the company code, 0 for every company of the user.\n"
+    "  RIGHTS: nine S/N flags in the order edit, insert, delete, consult, print, update-record, update-all,\n"
+    "  delete-record, delete-all (missing ones are N), or a comma list of those words, or all / none.";
+
+int user(CommandContext& context) {
+  const QStringList& a = context.args;
+  if (a.isEmpty()) return usageError(context, kUserUsage);
+  const QString action = a.first();
+  OpenedDatabase opened = migratedDatabase(context);
+  Connection& connection = *opened.connection;
+  if (action == QLatin1String("add") && a.size() == 4) {
+    const QString password = context.password();
+    Transaction transaction(connection);
+    zentio::server::addUser(connection, a[1], a[2], a[3], password);
+    transaction.commit();
+    context.out << "user " << a[1].toUpper().toStdString() << " added\n";
+    return 0;
+  }
+  if (action == QLatin1String("passwd") && a.size() == 2) {
+    const QString password = context.password();
+    Transaction transaction(connection);
+    zentio::server::setPassword(connection, a[1], password);
+    transaction.commit();
+    context.out << "password of " << a[1].toUpper().toStdString() << " changed\n";
+    return 0;
+  }
+  if (action == QLatin1String("grant") && a.size() == 5) {
+    bool ok = false;
+    const int company = a[3].toInt(&ok);
+    if (!ok || company < 0 || company > 32767) throw std::invalid_argument("COMPANY is a number from 0 to 32767");
+    Transaction transaction(connection);
+    zentio::server::grantRights(connection, a[1], a[2], static_cast<std::int16_t>(company), a[4]);
+    transaction.commit();
+    context.out << "granted " << zentio::server::parseGrantText(a[4]).toStdString() << " on " << a[2].toStdString()
+                << " in company " << company << " to " << a[1].toUpper().toStdString() << "\n";
+    return 0;
+  }
+  return usageError(context, kUserUsage);
+}
+
+const CommandRegistration kInit{
+    {QStringLiteral("init"), QStringLiteral("init"), QStringLiteral("Create or upgrade the database schema"), init}};
+const CommandRegistration kDemoData{{QStringLiteral("demo-data"), QStringLiteral("demo-data"),
+                                     QStringLiteral("Load the demo installation (password for its users asked)"),
+                                     demoData}};
+const CommandRegistration kUser{{QStringLiteral("user"), QStringLiteral("user add|passwd|grant ..."),
+                                 QStringLiteral("Manage users, passwords and grants"), user}};
+
+}  // namespace
+
+}  // namespace zentioctl
