@@ -148,6 +148,26 @@ Delta ClientDataSet::delta() const {
   return buildDelta(nullptr);
 }
 
+void ClientDataSet::takeRefreshedValues(const std::vector<RefreshedRecord>& refreshed,
+                                        const std::vector<DeltaSource>& sources) {
+  bool changed = false;
+  for (const RefreshedRecord& r : refreshed) {
+    if (r.recordIndex < 0 || r.recordIndex >= static_cast<int>(sources.size())) continue;
+    const int row = recordIndexOf(sources[static_cast<std::size_t>(r.recordIndex)].id);
+    if (row < 0) continue;
+    std::vector<Variant>& values = records_[static_cast<std::size_t>(row)].values;
+    for (const auto& [name, value] : r.values) {
+      for (std::size_t c = 0; c < fieldDefs().size(); ++c) {
+        if (fieldDefs()[c].name.compare(name, Qt::CaseInsensitive) == 0 && values[c] != value) {
+          values[c] = value;
+          changed = true;
+        }
+      }
+    }
+  }
+  if (changed) resyncAfterStorageChange();
+}
+
 void ClientDataSet::mergeChangeLog() {
   log_.clear();
   deleted_.clear();
@@ -189,8 +209,10 @@ int ClientDataSet::applyUpdates(int maxErrors) {
   if (!remoteServer_ || providerName_.isEmpty()) raiseError(QStringLiteral("Missing data provider or data packet"));
   std::vector<DeltaSource> sources;
   const Delta d = buildDelta(&sources);
-  const std::vector<ApplyError> errors = remoteServer_->applyUpdates(providerName_, commandText_, params(), d);
+  const ApplyResult result = remoteServer_->applyUpdates(providerName_, commandText_, params(), d);
+  const std::vector<ApplyError>& errors = result.errors;
   if (errors.empty()) {
+    takeRefreshedValues(result.refreshed, sources);
     mergeChangeLog();
     return 0;
   }

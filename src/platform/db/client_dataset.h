@@ -21,9 +21,10 @@ class Provider {
  public:
   virtual ~Provider() = default;
   virtual DataPacket open(const QString& providerName, const QString& commandText, const Params& params) = 0;
-  // Applies the whole delta or nothing; answers the records that failed (empty: all applied).
-  virtual std::vector<ApplyError> applyUpdates(const QString& providerName, const QString& commandText,
-                                               const Params& params, const Delta& delta) = 0;
+  // Applies the whole delta or nothing; answers the records that failed (none: all applied) and the values
+  // the database gave the applied records.
+  virtual ApplyResult applyUpdates(const QString& providerName, const QString& commandText, const Params& params,
+                                   const Delta& delta) = 0;
 };
 
 // The error a reconcile handler receives for one record.
@@ -88,6 +89,7 @@ class ClientDataSet : public DataSet {
     int deletedIndex = -1;
   };
   Delta buildDelta(std::vector<DeltaSource>* sources) const;
+  void takeRefreshedValues(const std::vector<RefreshedRecord>& refreshed, const std::vector<DeltaSource>& sources);
   void revertRecord(Bookmark id);
   void revertDeleted(int deletedIndex);
 

@@ -41,4 +41,15 @@ struct ApplyError {
   QString message;
 };
 
+// Values the database gave an applied record itself (a sequence, a default), by column name.
+struct RefreshedRecord {
+  int recordIndex = 0;
+  std::vector<std::pair<QString, Variant>> values;
+};
+
+struct ApplyResult {
+  std::vector<ApplyError> errors;  // empty: the whole delta was applied
+  std::vector<RefreshedRecord> refreshed;
+};
+
 }  // namespace zentio::db

@@ -379,12 +379,13 @@ TEST(Params, ParsedFromStatementMarkers) {
 class ScriptedProvider : public Provider {
  public:
   DataPacket open(const QString&, const QString&, const Params&) override { return packet; }
-  std::vector<ApplyError> applyUpdates(const QString&, const QString&, const Params&, const Delta& delta) override {
+  ApplyResult applyUpdates(const QString&, const QString&, const Params&, const Delta& delta) override {
     sent.push_back(delta);
-    return answer;
+    return {answer, refreshed};
   }
   DataPacket packet;
   std::vector<ApplyError> answer;
+  std::vector<RefreshedRecord> refreshed;
   std::vector<Delta> sent;
 };
 
@@ -428,6 +429,18 @@ TEST_F(ApplyTest, SendsTheChangeLogAndMergesOnSuccess) {
   EXPECT_EQ(ds.changeCount(), 0);
   EXPECT_EQ(ds.applyUpdates(-1), 0);
   EXPECT_EQ(provider.sent.size(), 1u);  // nothing left to send
+}
+
+TEST_F(ApplyTest, ValuesTheDatabaseGaveAnInsertReachTheRecord) {
+  ds.append();
+  ds.fieldByName("ID").setAsInteger(0);  // the database numbers it
+  ds.fieldByName("NAME").setAsString("Dora");
+  ds.post();
+  provider.refreshed = {{0, {{"ID", Variant(77)}}}};
+  EXPECT_EQ(ds.applyUpdates(-1), 0);
+  EXPECT_EQ(ds.fieldByName("ID").asInteger(), 77);
+  EXPECT_EQ(ds.fieldByName("NAME").asString(), "Dora");
+  EXPECT_EQ(ds.changeCount(), 0);
 }
 
 TEST_F(ApplyTest, RefusedRecordsGoToTheReconcileHandler) {

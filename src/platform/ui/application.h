@@ -1,0 +1,63 @@
+#pragma once
+
+// The application object of the module: the current company number (Tag), the title used as the caption of
+// messages, the main form, the one exception handler and hint handler, modal begin/end notifications and the
+// hourglass. One per process.
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace zentio::ui {
+
+class Application {
+ public:
+  static Application& instance();
+
+  // The current company number.
+  std::int16_t tag() const { return tag_; }
+  void setTag(std::int16_t tag) { tag_ = tag; }
+  const QString& title() const { return title_; }
+  void setTitle(const QString& title) { title_ = title; }
+  QWidget* mainForm() const { return mainForm_; }
+  void setMainForm(QWidget* form) { mainForm_ = form; }
+
+  // Single handlers, replaced by assignment (save the old one to chain it).
+  std::function<void(const std::exception&)> OnException;
+  std::function<void(const QString& hint)> OnHint;
+  std::function<void()> OnModalBegin;
+  std::function<void()> OnModalEnd;
+
+  // Shows an error through OnException, or as an error box when none is set; EAbort is never shown.
+  void handleException(const std::exception& error);
+  void showHint(const QString& hint);
+  void modalStarted();
+  void modalFinished();
+
+  // Process-wide short date format (suite letters, e.g. "dd/mm/yyyy") and date separator.
+  void setShortDateFormat(const QString& format);
+  QString shortDateFormat() const;
+
+ private:
+  Application() = default;
+  std::int16_t tag_ = 0;
+  QString title_;
+  QWidget* mainForm_ = nullptr;
+};
+
+inline Application& application() { return Application::instance(); }
+
+// The hourglass for a scope, restored whatever happens.
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace zentio::ui
