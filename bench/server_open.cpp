@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace zentio::server;
@@ -64,7 +65,9 @@ double percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
-int main() {
+// "open" as the only argument runs the first measure alone (for a profiler).
+int main(int argc, char** argv) {
+  const bool openOnly = argc > 1 && std::string(argv[1]) == "open";
   setLogEnabled(false);
   QTemporaryDir dir;
   AppServerOptions options;
@@ -108,6 +111,12 @@ int main() {
   }
   std::printf("open %d rows: direct %.1f ms, server %.1f ms, ratio %.2fx (goal <= 2x)\n", kRows, direct, remote,
               remote / direct);
+
+  if (openOnly) {
+    client->disconnect();
+    server.shutdown();
+    return 0;
+  }
 
   // 2. single-record applies.
   QElapsedTimer t;

@@ -14,4 +14,23 @@ std::unique_ptr<Database> Database::open(const QString& url) {
   throw SqlError(QStringLiteral("Unknown database URL (expected sqlite:PATH or postgresql://...)"), QString());
 }
 
+void feed(const QueryResult& result, RowSink& sink) {
+  for (const auto& row : result.rows) {
+    sink.beginRow();
+    for (const db::Variant& v : row) {
+      if (v.isNull()) {
+        sink.null();
+      } else {
+        sink.variant(v);
+      }
+    }
+    sink.endRow();
+  }
+  sink.columns(result.columns);
+}
+
+void Connection::queryInto(const QString& sql, const std::vector<Param>& params, RowSink& sink) {
+  feed(query(sql, params), sink);
+}
+
 }  // namespace zentio::server

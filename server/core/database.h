@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -50,6 +51,29 @@ class SqlError : public std::runtime_error {
   QString statement_;
 };
 
+// Takes a result value by value as the engine reads it, so a large read reaches the reply without an
+// intermediate copy. Each row is beginRow, one call per column, endRow; the columns, whose types and sizes the
+// values may still decide, come last.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  virtual void beginRow() = 0;
+  virtual void endRow() = 0;
+  virtual void null() = 0;
+  virtual void boolean(bool value) = 0;
+  virtual void int16(std::int16_t value) = 0;
+  virtual void int32(std::int32_t value) = 0;
+  virtual void int64(std::int64_t value) = 0;
+  virtual void real(double value) = 0;
+  virtual void text(const char* utf8, std::size_t size) = 0;  // valid UTF-8
+  virtual void bytes(const char* data, std::size_t size) = 0;
+  virtual void variant(const db::Variant& value) = 0;  // the kinds above have their own calls
+  virtual void columns(std::vector<ColumnInfo> columns) = 0;
+};
+
+// Hands every value of a result to a sink, in the order a streaming read gives them.
+void feed(const QueryResult& result, RowSink& sink);
+
 class Connection {
  public:
   virtual ~Connection() = default;
@@ -63,6 +87,12 @@ class Connection {
   virtual void setReadOnly(bool readOnly) = 0;
   // Primary-key columns of a table, upper case, in key order; empty when the table has none or is unknown.
   virtual QStringList primaryKey(const QString& table) = 0;
+  // Runs an INSERT of one row into `table` and reads that row back as stored, with the column defaults and the
+  // triggers' values, in the same transaction: the values a client needs to address the row later.
+  virtual QueryResult insertReturning(const QString& table, const QString& insertSql,
+                                      const std::vector<Param>& params) = 0;
+  // query() value by value into a sink; the same values, types and column metadata. By default it runs query().
+  virtual void queryInto(const QString& sql, const std::vector<Param>& params, RowSink& sink);
 };
 
 // Rolls back unless committed.

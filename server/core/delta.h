@@ -24,6 +24,12 @@ struct DeltaRecord {
   std::vector<FieldValue> changed;   // new values of the changed fields: modify and insert
 };
 
+// The stored row of an applied insert (defaults and trigger values included), by the record's delta position.
+struct RefreshedRow {
+  int index = 0;
+  std::vector<FieldValue> values;
+};
+
 struct RecordError {
   int index = 0;  // position of the record in the delta
   UpdateKind kind = UpdateKind::Modify;

@@ -24,4 +24,16 @@ std::int64_t LoggingConnection::execute(const QString& sql, const std::vector<Pa
   return inner_.execute(sql, params);
 }
 
+void LoggingConnection::queryInto(const QString& sql, const std::vector<Param>& params, RowSink& sink) {
+  logEvent("statement", {{"kind", QStringLiteral("query")}, {"sql", sql}, {"params", describeParams(params)}});
+  inner_.queryInto(sql, params, sink);
+}
+
+QueryResult LoggingConnection::insertReturning(const QString& table, const QString& insertSql,
+                                               const std::vector<Param>& params) {
+  logEvent("statement",
+           {{"kind", QStringLiteral("insert-returning")}, {"sql", insertSql}, {"params", describeParams(params)}});
+  return inner_.insertReturning(table, insertSql, params);
+}
+
 }  // namespace zentio::server

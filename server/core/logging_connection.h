@@ -17,6 +17,9 @@ class LoggingConnection : public Connection {
   void rollback() override { inner_.rollback(); }
   void setReadOnly(bool readOnly) override { inner_.setReadOnly(readOnly); }
   QStringList primaryKey(const QString& table) override { return inner_.primaryKey(table); }
+  void queryInto(const QString& sql, const std::vector<Param>& params, RowSink& sink) override;
+  QueryResult insertReturning(const QString& table, const QString& insertSql,
+                              const std::vector<Param>& params) override;
 
  private:
   Connection& inner_;

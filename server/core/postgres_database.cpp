@@ -234,6 +234,11 @@ class PgConnection : public Connection {
     return key;
   }
 
+  // The request-sequence trigger runs before the insert, so RETURNING already sees what it set.
+  QueryResult insertReturning(const QString&, const QString& insertSql, const std::vector<Param>& params) override {
+    return query(insertSql + QStringLiteral(" RETURNING *"), params);
+  }
+
   bool reusable() {
     if (PQstatus(conn_) != CONNECTION_OK) return false;
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {

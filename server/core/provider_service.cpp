@@ -82,12 +82,14 @@ class RecordWriter {
   RecordWriter(Connection& connection, EngineKind engine, const TableShape& table)
       : connection_(connection), engine_(engine), table_(table) {}
 
-  void apply(const DeltaRecord& record) {
+  // Returns the stored row of an insert; nothing for the other kinds.
+  std::vector<FieldValue> apply(const DeltaRecord& record) {
     switch (record.kind) {
-      case UpdateKind::Insert: insert(record); break;
+      case UpdateKind::Insert: return insert(record);
       case UpdateKind::Modify: modify(record); break;
       case UpdateKind::Delete: remove(record); break;
     }
+    return {};
   }
 
  private:
@@ -163,7 +165,7 @@ class RecordWriter {
     return match;
   }
 
-  void insert(const DeltaRecord& record) {
+  std::vector<FieldValue> insert(const DeltaRecord& record) {
     QStringList names, values;
     for (const FieldValue& f : record.changed) {
       const ColumnInfo* c = table_.column(f.name);
@@ -175,7 +177,12 @@ class RecordWriter {
         names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_.name)
                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(table_.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-    connection_.execute(sql, params_);
+    const QueryResult stored = connection_.insertReturning(table_.name, sql, params_);
+    if (stored.rows.size() != 1) throw RecordFailure{QStringLiteral("The inserted record cannot be read back")};
+    std::vector<FieldValue> row;
+    row.reserve(stored.columns.size());
+    for (size_t i = 0; i < stored.columns.size(); ++i) row.push_back({stored.columns[i].name, stored.rows[0][i]});
+    return row;
   }
 
   void modify(const DeltaRecord& record) {
@@ -243,19 +250,36 @@ TableShape shapeOf(Connection& connection, const QString& table) {
 
 }  // namespace
 
-QueryResult openProvider(CallContext& context, const QString& provider, const QString& statement,
-                         const std::vector<Param>& params) {
+namespace {
+
+// The statement a provider runs for an open: the client's or its own, sections resolved, checked to be one read.
+QString readStatement(CallContext& context, const QString& provider, const QString& statement) {
   const ProviderDef& def = providerOf(provider);
   const QString text = statement.trimmed().isEmpty() ? def.defaultStatement : statement;
   if (text.trimmed().isEmpty()) throw ProviderError(QStringLiteral("Provider \"%1\" has no statement").arg(def.name));
   const QString resolved = sql::resolveSections(text, context.database.kind());
-  const QString checked = checkClientStatement(resolved, StatementUse::Read);
+  return checkClientStatement(resolved, StatementUse::Read);
+}
+
+}  // namespace
+
+QueryResult openProvider(CallContext& context, const QString& provider, const QString& statement,
+                         const std::vector<Param>& params) {
+  const QString checked = readStatement(context, provider, statement);
   ReadOnlyScope readOnly(context.connection);
   return context.connection.query(checked, params);
 }
 
+void openProvider(CallContext& context, const QString& provider, const QString& statement,
+                  const std::vector<Param>& params, RowSink& sink) {
+  const QString checked = readStatement(context, provider, statement);
+  ReadOnlyScope readOnly(context.connection);
+  context.connection.queryInto(checked, params, sink);
+}
+
 std::vector<RecordError> applyUpdates(CallContext& context, const QString& provider, const QString& statement,
-                                      const std::vector<DeltaRecord>& records, int maxErrors) {
+                                      const std::vector<DeltaRecord>& records, int maxErrors,
+                                      std::vector<RefreshedRow>* refreshed) {
   const ProviderDef& def = providerOf(provider);
   if (def.readOnly) throw ProviderError(QStringLiteral("Provider \"%1\" does not accept changes").arg(def.name));
   QString table = def.mainTable.toUpper();
@@ -278,6 +302,7 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
   if (shape.columns.empty()) throw ProviderError(QStringLiteral("Table %1 has no columns").arg(table));
 
   std::vector<RecordError> errors;
+  std::vector<RefreshedRow> stored;
   Transaction transaction(connection);
   for (size_t i = 0; i < records.size(); ++i) {
     if (maxErrors >= 0 && static_cast<int>(errors.size()) > maxErrors) break;
@@ -292,7 +317,8 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
     QString failure;
     bool failed = true;
     try {
-      RecordWriter(connection, context.database.kind(), shape).apply(record);
+      std::vector<FieldValue> values = RecordWriter(connection, context.database.kind(), shape).apply(record);
+      if (!values.empty()) stored.push_back({static_cast<int>(i), std::move(values)});
       failed = false;
     } catch (const SqlError& e) {
       failure = e.message();
@@ -305,7 +331,11 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
     }
     connection.execute(QStringLiteral("RELEASE SAVEPOINT ZN_APPLY"));
   }
-  if (errors.empty()) transaction.commit();
+  if (errors.empty()) {
+    transaction.commit();
+    // Values read inside a transaction that was rolled back describe rows that do not exist.
+    if (refreshed) *refreshed = std::move(stored);
+  }
   return errors;
 }
 

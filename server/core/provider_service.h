@@ -11,12 +11,17 @@ namespace zentio::server {
 // engine sections and checking it is a single read. Throws sql::StatementRefused, SqlError or ProviderError.
 QueryResult openProvider(CallContext& context, const QString& provider, const QString& statement,
                          const std::vector<Param>& params);
+// The same read handed value by value to a sink (the server's reply), without a copy of the whole result.
+void openProvider(CallContext& context, const QString& provider, const QString& statement,
+                  const std::vector<Param>& params, RowSink& sink);
 
 // Applies the delta in one transaction on the provider's main table (or the statement's first FROM table). Any
 // failing record rolls everything back; the answer lists every failing record (up to maxErrors + 1 of them when
-// maxErrors is not negative). An empty answer means everything was written.
+// maxErrors is not negative). An empty answer means everything was written; then `refreshed` (when given)
+// receives the stored row of every inserted record, as the database completed it.
 std::vector<RecordError> applyUpdates(CallContext& context, const QString& provider, const QString& statement,
-                                      const std::vector<DeltaRecord>& records, int maxErrors);
+                                      const std::vector<DeltaRecord>& records, int maxErrors,
+                                      std::vector<RefreshedRow>* refreshed = nullptr);
 
 // Unknown provider, read-only provider, a target table that cannot be written.
 class ProviderError : public std::runtime_error {

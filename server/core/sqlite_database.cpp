@@ -15,53 +15,115 @@ namespace {
 
 using detail::dateTimeText;
 
-db::Variant readValue(sqlite3_stmt* stmt, int column, db::FieldType type) {
+// Decodes one stored value as the column's declared type asks and hands it to `out`: a Variant for query(), the
+// caller's sink for queryInto(). One decision for both, so the two reads cannot drift apart.
+template <class Out>
+void decodeValue(sqlite3_stmt* stmt, int column, db::FieldType type, Out& out) {
   const int storage = sqlite3_column_type(stmt, column);
-  if (storage == SQLITE_NULL) return db::Variant::null();
+  if (storage == SQLITE_NULL) return out.null();
   if (storage == SQLITE_BLOB) {
     const void* data = sqlite3_column_blob(stmt, column);
-    return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column));
+    return out.bytes(static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
   }
   auto text = [&] {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column));
+    // sqlite3_column_text before sqlite3_column_bytes: the length is that of the converted text.
+    const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return std::pair<const char*, std::size_t>(utf8, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
   };
   const bool number = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
   switch (type) {
     case db::FieldType::SmallInt:
-      if (storage == SQLITE_INTEGER) return static_cast<std::int16_t>(sqlite3_column_int(stmt, column));
+      if (storage == SQLITE_INTEGER) return out.int16(static_cast<std::int16_t>(sqlite3_column_int(stmt, column)));
       break;
     case db::FieldType::Integer:
-      if (storage == SQLITE_INTEGER) return static_cast<std::int32_t>(sqlite3_column_int(stmt, column));
+      if (storage == SQLITE_INTEGER) return out.int32(static_cast<std::int32_t>(sqlite3_column_int(stmt, column)));
       break;
     case db::FieldType::LargeInt:
-      if (storage == SQLITE_INTEGER) return static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
+      if (storage == SQLITE_INTEGER) return out.int64(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
       break;
     case db::FieldType::Float:
     case db::FieldType::BCD:
-      if (number) return sqlite3_column_double(stmt, column);
+      if (number) return out.real(sqlite3_column_double(stmt, column));
       break;
     case db::FieldType::Currency:
-      if (number) return db::Currency::fromDouble(sqlite3_column_double(stmt, column));
+      if (number) return out.variant(db::Currency::fromDouble(sqlite3_column_double(stmt, column)));
       break;
     case db::FieldType::Boolean:
-      if (storage == SQLITE_INTEGER) return sqlite3_column_int(stmt, column) != 0;
+      if (storage == SQLITE_INTEGER) return out.boolean(sqlite3_column_int(stmt, column) != 0);
       break;
     case db::FieldType::Date:
     case db::FieldType::Time:
     case db::FieldType::DateTime:
       if (storage == SQLITE_TEXT) {
-        const QDateTime dt = detail::parseDateTime(text());
-        if (dt.isValid()) return dt;
+        const auto [utf8, size] = text();
+        const QDateTime dt = detail::parseDateTime(QString::fromUtf8(utf8, static_cast<qsizetype>(size)));
+        if (dt.isValid()) return out.variant(dt);
       }
       break;
     default: break;
   }
   // Values whose storage does not match the declared type come back as stored.
-  if (storage == SQLITE_INTEGER) return static_cast<std::int64_t>(sqlite3_column_int64(stmt, column));
-  if (storage == SQLITE_FLOAT) return sqlite3_column_double(stmt, column);
-  return text();
+  if (storage == SQLITE_INTEGER) return out.int64(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+  if (storage == SQLITE_FLOAT) return out.real(sqlite3_column_double(stmt, column));
+  const auto [utf8, size] = text();
+  out.storedText(utf8, size);
 }
+
+// query()'s receiver: the value as a Variant.
+struct VariantOut {
+  db::Variant value;
+  void null() { value = db::Variant::null(); }
+  void boolean(bool v) { value = v; }
+  void int16(std::int16_t v) { value = v; }
+  void int32(std::int32_t v) { value = v; }
+  void int64(std::int64_t v) { value = v; }
+  void real(double v) { value = v; }
+  void bytes(const char* data, std::size_t size) { value = QByteArray(data, static_cast<qsizetype>(size)); }
+  void variant(db::Variant v) { value = std::move(v); }
+  void storedText(const char* utf8, std::size_t size) { value = QString::fromUtf8(utf8, static_cast<qsizetype>(size)); }
+};
+
+db::Variant readValue(sqlite3_stmt* stmt, int column, db::FieldType type) {
+  VariantOut out;
+  decodeValue(stmt, column, type, out);
+  return std::move(out.value);
+}
+
+// UTF-16 units of a UTF-8 text: what QString::size() gives for it (characters beyond the BMP count two).
+int utf16Length(const char* utf8, std::size_t size) {
+  int units = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+// queryInto()'s receiver: forwards to the sink, and keeps what the column metadata needs from the values.
+struct SinkOut {
+  RowSink& sink;
+  bool measure = false;  // a column without a declared type: its size is its longest text
+  int longest = 0;
+  void null() { sink.null(); }
+  void boolean(bool v) { sink.boolean(v); }
+  void int16(std::int16_t v) { sink.int16(v); }
+  void int32(std::int32_t v) { sink.int32(v); }
+  void int64(std::int64_t v) { sink.int64(v); }
+  void real(double v) { sink.real(v); }
+  void bytes(const char* data, std::size_t size) { sink.bytes(data, size); }
+  void variant(const db::Variant& v) { sink.variant(v); }
+  void storedText(const char* utf8, std::size_t size) {
+    // SQLite keeps whatever bytes it was given; query() reads invalid UTF-8 through QString, so the same here.
+    if (!QByteArrayView(utf8, static_cast<qsizetype>(size)).isValidUtf8()) {
+      const QString fixed = QString::fromUtf8(utf8, static_cast<qsizetype>(size));
+      if (measure) longest = std::max(longest, static_cast<int>(fixed.size()));
+      sink.variant(fixed);
+      return;
+    }
+    if (measure) longest = std::max(longest, utf16Length(utf8, size));
+    sink.text(utf8, size);
+  }
+};
 
 db::FieldType typeOfStorage(int storage) {
   switch (storage) {
@@ -104,27 +166,8 @@ class SqliteConnection : public Connection {
     Statement stmt = prepare(sql, params);
     QueryResult result;
     const int count = sqlite3_column_count(stmt.get());
-    result.columns.resize(static_cast<size_t>(count));
-    std::vector<bool> declared(static_cast<size_t>(count), false);
-    for (int i = 0; i < count; ++i) {
-      ColumnInfo& col = result.columns[static_cast<size_t>(i)];
-      col.name = QString::fromUtf8(sqlite3_column_name(stmt.get(), i)).toUpper();
-      const char* decl = sqlite3_column_decltype(stmt.get(), i);
-      if (decl) {
-        col.type = detail::typeFromDeclaration(QString::fromUtf8(decl), &col.size);
-        declared[static_cast<size_t>(i)] = true;
-      }
-      const char* table = sqlite3_column_table_name(stmt.get(), i);
-      const char* origin = sqlite3_column_origin_name(stmt.get(), i);
-      const char* schema = sqlite3_column_database_name(stmt.get(), i);
-      int notNull = 0, primary = 0, autoIncrement = 0;
-      if (table && origin &&
-          sqlite3_table_column_metadata(db_, schema, table, origin, nullptr, nullptr, &notNull, &primary,
-                                        &autoIncrement) == SQLITE_OK) {
-        col.required = notNull != 0;
-        col.inKey = primary != 0;
-      }
-    }
+    std::vector<bool> declared;
+    result.columns = columnsOf(stmt.get(), &declared);
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
       std::vector<db::Variant> row;
@@ -144,12 +187,33 @@ class SqliteConnection : public Connection {
       result.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) fail(sql);
-    for (size_t i = 0; i < result.columns.size(); ++i) {
-      ColumnInfo& col = result.columns[i];
-      if (col.type == db::FieldType::Unknown) col.type = db::FieldType::String;
-      if (!declared[i] && col.type == db::FieldType::String && col.size == 0) col.size = 1;
-    }
+    finishColumns(result.columns, declared);
     return result;
+  }
+
+  void queryInto(const QString& sql, const std::vector<Param>& params, RowSink& sink) override {
+    Statement stmt = prepare(sql, params);
+    const int count = sqlite3_column_count(stmt.get());
+    std::vector<bool> declared;
+    std::vector<ColumnInfo> columns = columnsOf(stmt.get(), &declared);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      sink.beginRow();
+      for (int i = 0; i < count; ++i) {
+        ColumnInfo& col = columns[static_cast<size_t>(i)];
+        const bool free = !declared[static_cast<size_t>(i)];
+        if (free && col.type == db::FieldType::Unknown && sqlite3_column_type(stmt.get(), i) != SQLITE_NULL) {
+          col.type = typeOfStorage(sqlite3_column_type(stmt.get(), i));
+        }
+        SinkOut out{sink, free};
+        decodeValue(stmt.get(), i, col.type, out);
+        if (free) col.size = std::max(col.size, out.longest);
+      }
+      sink.endRow();
+    }
+    if (rc != SQLITE_DONE) fail(sql);
+    finishColumns(columns, declared);
+    sink.columns(std::move(columns));
   }
 
   std::int64_t execute(const QString& sql, const std::vector<Param>& params) override {
@@ -183,6 +247,16 @@ class SqliteConnection : public Connection {
     return key;
   }
 
+  // The request-sequence trigger runs after the insert, so the stored row is read by its rowid (which the
+  // trigger's own update leaves as the insert set it).
+  QueryResult insertReturning(const QString& table, const QString& insertSql,
+                              const std::vector<Param>& params) override {
+    execute(insertSql, params);
+    const std::int64_t rowid = sqlite3_last_insert_rowid(db_);
+    return query(QStringLiteral("SELECT * FROM %1 WHERE rowid = :ROWID").arg(table),
+                 {Param{QStringLiteral("ROWID"), rowid, db::FieldType::Unknown}});
+  }
+
   bool healthy() const { return sqlite3_get_autocommit(db_) != 0; }
   void reset() {
     if (!healthy()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -194,6 +268,42 @@ class SqliteConnection : public Connection {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
   };
   using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
+
+  // Names, declared types and the table's flags; *declared tells which columns have a declared type.
+  std::vector<ColumnInfo> columnsOf(sqlite3_stmt* stmt, std::vector<bool>* declared) {
+    const int count = sqlite3_column_count(stmt);
+    std::vector<ColumnInfo> columns(static_cast<size_t>(count));
+    declared->assign(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+      ColumnInfo& col = columns[static_cast<size_t>(i)];
+      col.name = QString::fromUtf8(sqlite3_column_name(stmt, i)).toUpper();
+      const char* decl = sqlite3_column_decltype(stmt, i);
+      if (decl) {
+        col.type = detail::typeFromDeclaration(QString::fromUtf8(decl), &col.size);
+        (*declared)[static_cast<size_t>(i)] = true;
+      }
+      const char* table = sqlite3_column_table_name(stmt, i);
+      const char* origin = sqlite3_column_origin_name(stmt, i);
+      const char* schema = sqlite3_column_database_name(stmt, i);
+      int notNull = 0, primary = 0, autoIncrement = 0;
+      if (table && origin &&
+          sqlite3_table_column_metadata(db_, schema, table, origin, nullptr, nullptr, &notNull, &primary,
+                                        &autoIncrement) == SQLITE_OK) {
+        col.required = notNull != 0;
+        col.inKey = primary != 0;
+      }
+    }
+    return columns;
+  }
+
+  // Expressions that only gave nulls read as one-character strings.
+  static void finishColumns(std::vector<ColumnInfo>& columns, const std::vector<bool>& declared) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      ColumnInfo& col = columns[i];
+      if (col.type == db::FieldType::Unknown) col.type = db::FieldType::String;
+      if (!declared[i] && col.type == db::FieldType::String && col.size == 0) col.size = 1;
+    }
+  }
 
   [[noreturn]] void fail(const QString& sql) { throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)), sql); }
 

@@ -5,6 +5,7 @@
 
 #include "appserver.grpc.pb.h"
 
+#include <google/protobuf/arena.h>
 #include <grpcpp/grpcpp.h>
 
 #include <QFile>
@@ -92,13 +93,16 @@ QueryResult AppServerClient::open(const QString& provider, const QString& statem
   request.set_provider(provider.toStdString());
   request.set_statement(statement.toStdString());
   for (const Param& p : params) rpc::toWire(p, request.add_params());
-  appserver::OpenReply reply;
-  check(impl_->stub->OpenProvider(&context, request, &reply));
-  return rpc::fromWire(reply);
+  // A large reply is millions of small messages: an arena allocates them in blocks and frees them at once.
+  google::protobuf::Arena arena;
+  auto* reply = google::protobuf::Arena::CreateMessage<appserver::OpenReply>(&arena);
+  check(impl_->stub->OpenProvider(&context, request, reply));
+  return rpc::fromWire(*reply);
 }
 
 std::vector<RecordError> AppServerClient::apply(const QString& provider, const QString& statement,
-                                                const std::vector<DeltaRecord>& records, int maxErrors) {
+                                                const std::vector<DeltaRecord>& records, int maxErrors,
+                                                std::vector<RefreshedRow>* refreshed) {
   grpc::ClientContext context;
   impl_->prepare(context, true);
   appserver::ApplyRequest request;
@@ -108,16 +112,7 @@ std::vector<RecordError> AppServerClient::apply(const QString& provider, const Q
   for (const DeltaRecord& r : records) rpc::toWire(r, request.add_records());
   appserver::ApplyReply reply;
   check(impl_->stub->ApplyUpdates(&context, request, &reply));
-  std::vector<RecordError> errors;
-  for (const appserver::RecordError& e : reply.errors()) {
-    const int kind = static_cast<int>(e.kind());
-    errors.push_back({e.index(),
-                      kind == 1   ? UpdateKind::Insert
-                      : kind == 2 ? UpdateKind::Delete
-                                  : UpdateKind::Modify,
-                      QString::fromStdString(e.message())});
-  }
-  return errors;
+  return rpc::fromWire(reply, refreshed);
 }
 
 void AppServerClient::disconnect() {

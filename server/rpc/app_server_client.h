@@ -47,8 +47,10 @@ class AppServerClient {
   // Arguments go by reference: the server's values replace them.
   db::Variant invoke(const QString& method, std::vector<db::Variant>& args);
   QueryResult open(const QString& provider, const QString& statement, const std::vector<Param>& params = {});
+  // The record errors; when none, *refreshed (if given) receives the stored rows of the inserted records.
   std::vector<RecordError> apply(const QString& provider, const QString& statement,
-                                 const std::vector<DeltaRecord>& records, int maxErrors = -1);
+                                 const std::vector<DeltaRecord>& records, int maxErrors = -1,
+                                 std::vector<RefreshedRow>* refreshed = nullptr);
   void disconnect();
 
   QString token() const;

@@ -136,13 +136,10 @@ grpc::Status BridgeService::ApplyUpdates(grpc::ServerContext* context, const app
   for (const appserver::DeltaRecord& r : request->records()) records.push_back(fromWire(r));
   try {
     std::lock_guard lock(remote->mutex);
-    for (const RecordError& e :
-         remote->client->apply(text(request->provider()), text(request->statement()), records, request->max_errors())) {
-      appserver::RecordError* w = reply->add_errors();
-      w->set_index(e.index);
-      w->set_kind(static_cast<appserver::UpdateKind>(static_cast<int>(e.kind)));
-      w->set_message(e.message.toStdString());
-    }
+    std::vector<RefreshedRow> refreshed;
+    const std::vector<RecordError> errors = remote->client->apply(text(request->provider()), text(request->statement()),
+                                                                  records, request->max_errors(), &refreshed);
+    toWire(errors, refreshed, reply);
     return grpc::Status::OK;
   } catch (const AppServerError& e) {
     return statusOf(e);

@@ -6,6 +6,7 @@
 #include "core/session_store.h"
 #include "core/sql_text.h"
 #include "rpc/app_server.h"
+#include "rpc/open_reply_encoder.h"
 #include "rpc/value_codec.h"
 
 #include <QElapsedTimer>
@@ -33,7 +34,12 @@ QString sessionTokenOf(const grpc::ServerContext& context) {
 }
 
 AppServerService::AppServerService(Database& database, const MethodRegistry& methods, const ServerSettings& settings)
-    : database_(database), methods_(methods), settings_(settings) {}
+    : database_(database), methods_(methods), settings_(settings) {
+  // Method 2 of the service is OpenProvider, in the order of appserver.proto.
+  MarkMethodStreamed(
+      2, new grpc::internal::StreamedUnaryHandler<appserver::OpenRequest, grpc::ByteBuffer>(
+             [this](grpc::ServerContext* context, OpenStreamer* streamer) { return openProvider(context, streamer); }));
+}
 
 grpc::Status AppServerService::Connect(grpc::ServerContext*, const appserver::ConnectRequest* request,
                                        appserver::ConnectReply* reply) {
@@ -122,15 +128,27 @@ grpc::Status AppServerService::Invoke(grpc::ServerContext* context, const appser
   });
 }
 
-grpc::Status AppServerService::OpenProvider(grpc::ServerContext* context, const appserver::OpenRequest* request,
-                                            appserver::OpenReply* reply) {
-  return withSession(context, "open", text(request->provider()), true, [&](CallContext& call) {
+grpc::Status AppServerService::openProvider(grpc::ServerContext* context, OpenStreamer* streamer) {
+  appserver::OpenRequest request;
+  if (!streamer->Read(&request)) {
+    return error(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("The open request could not be read"));
+  }
+  std::string encoded;
+  const grpc::Status status = withSession(context, "open", text(request.provider()), true, [&](CallContext& call) {
     std::vector<Param> params;
-    for (const appserver::Parameter& p : request->params()) params.push_back(fromWire(p));
-    const QueryResult result = openProvider(call, text(request->provider()), text(request->statement()), params);
-    toWire(result, reply);
+    params.reserve(static_cast<size_t>(request.params_size()));
+    for (const appserver::Parameter& p : request.params()) params.push_back(fromWire(p));
+    OpenReplyEncoder encoder;
+    zentio::server::openProvider(call, text(request.provider()), text(request.statement()), params, encoder);
+    encoded = encoder.take();
     return grpc::Status::OK;
   });
+  if (!status.ok()) return status;
+  grpc::Slice slice(encoded.data(), encoded.size());
+  if (!streamer->Write(grpc::ByteBuffer(&slice, 1))) {
+    return error(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The caller went away"));
+  }
+  return grpc::Status::OK;
 }
 
 grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context, const appserver::ApplyRequest* request,
@@ -139,14 +157,10 @@ grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context, const 
     std::vector<DeltaRecord> records;
     records.reserve(static_cast<size_t>(request->records_size()));
     for (const appserver::DeltaRecord& r : request->records()) records.push_back(fromWire(r));
-    const std::vector<RecordError> errors =
-        applyUpdates(call, text(request->provider()), text(request->statement()), records, request->max_errors());
-    for (const RecordError& e : errors) {
-      appserver::RecordError* w = reply->add_errors();
-      w->set_index(e.index);
-      w->set_kind(static_cast<appserver::UpdateKind>(static_cast<int>(e.kind)));
-      w->set_message(e.message.toStdString());
-    }
+    std::vector<RefreshedRow> refreshed;
+    const std::vector<RecordError> errors = applyUpdates(call, text(request->provider()), text(request->statement()),
+                                                         records, request->max_errors(), &refreshed);
+    toWire(errors, refreshed, reply);
     return grpc::Status::OK;
   });
 }

@@ -4,6 +4,8 @@
 
 #include "appserver.grpc.pb.h"
 
+#include <grpcpp/support/byte_buffer.h>
+
 #include <functional>
 
 namespace zentio::server::rpc {
@@ -18,14 +20,17 @@ class AppServerService final : public appserver::AppServer::Service {
                        appserver::ConnectReply* reply) override;
   grpc::Status Invoke(grpc::ServerContext* context, const appserver::InvokeRequest* request,
                       appserver::InvokeReply* reply) override;
-  grpc::Status OpenProvider(grpc::ServerContext* context, const appserver::OpenRequest* request,
-                            appserver::OpenReply* reply) override;
   grpc::Status ApplyUpdates(grpc::ServerContext* context, const appserver::ApplyRequest* request,
                             appserver::ApplyReply* reply) override;
   grpc::Status Disconnect(grpc::ServerContext* context, const appserver::DisconnectRequest* request,
                           appserver::DisconnectReply* reply) override;
 
  private:
+  // OpenProvider: the reply is written as wire bytes straight from the engine (see OpenReplyEncoder), so the
+  // method is served by a handler that answers a byte buffer instead of an OpenReply message.
+  using OpenStreamer = grpc::ServerUnaryStreamer<appserver::OpenRequest, grpc::ByteBuffer>;
+  grpc::Status openProvider(grpc::ServerContext* context, OpenStreamer* streamer);
+
   using Body = std::function<grpc::Status(CallContext&)>;
   // Loads the session, checks login when asked, runs the body and turns exceptions into statuses. The subject
   // (method or provider name) goes to the log line.

@@ -16,6 +16,11 @@ QDateTime fromWallClockMsecs(std::int64_t msecs) {
   return QDateTime(utc.date(), utc.time());
 }
 
+UpdateKind kindOf(appserver::UpdateKind kind) {
+  const int code = static_cast<int>(kind);
+  return code == 1 ? UpdateKind::Insert : code == 2 ? UpdateKind::Delete : UpdateKind::Modify;
+}
+
 // Both enums list the same types in the same order.
 static_assert(static_cast<int>(db::FieldType::Graphic) == appserver::FIELD_GRAPHIC);
 
@@ -141,8 +146,7 @@ void toWire(const DeltaRecord& record, appserver::DeltaRecord* out) {
 
 DeltaRecord fromWire(const appserver::DeltaRecord& record) {
   DeltaRecord out;
-  const int kind = static_cast<int>(record.kind());
-  out.kind = kind == 1 ? UpdateKind::Insert : kind == 2 ? UpdateKind::Delete : UpdateKind::Modify;
+  out.kind = kindOf(record.kind());
   for (const appserver::FieldValue& f : record.original()) {
     out.original.push_back({QString::fromStdString(f.name()), fromWire(f.value())});
   }
@@ -150,6 +154,45 @@ DeltaRecord fromWire(const appserver::DeltaRecord& record) {
     out.changed.push_back({QString::fromStdString(f.name()), fromWire(f.value())});
   }
   return out;
+}
+
+void toWire(const std::vector<RecordError>& errors, const std::vector<RefreshedRow>& refreshed,
+            appserver::ApplyReply* out) {
+  for (const RecordError& e : errors) {
+    appserver::RecordError* w = out->add_errors();
+    w->set_index(e.index);
+    w->set_kind(static_cast<appserver::UpdateKind>(static_cast<int>(e.kind)));
+    w->set_message(e.message.toStdString());
+  }
+  for (const RefreshedRow& row : refreshed) {
+    appserver::RefreshedRecord* w = out->add_refreshed();
+    w->set_index(row.index);
+    for (const FieldValue& f : row.values) {
+      appserver::FieldValue* value = w->add_values();
+      value->set_name(f.name.toStdString());
+      toWire(f.value, value->mutable_value());
+    }
+  }
+}
+
+std::vector<RecordError> fromWire(const appserver::ApplyReply& reply, std::vector<RefreshedRow>* refreshed) {
+  std::vector<RecordError> errors;
+  errors.reserve(static_cast<size_t>(reply.errors_size()));
+  for (const appserver::RecordError& e : reply.errors()) {
+    errors.push_back({e.index(), kindOf(e.kind()), QString::fromStdString(e.message())});
+  }
+  if (refreshed) {
+    refreshed->clear();
+    for (const appserver::RefreshedRecord& r : reply.refreshed()) {
+      RefreshedRow row{r.index(), {}};
+      row.values.reserve(static_cast<size_t>(r.values_size()));
+      for (const appserver::FieldValue& f : r.values()) {
+        row.values.push_back({QString::fromStdString(f.name()), fromWire(f.value())});
+      }
+      refreshed->push_back(std::move(row));
+    }
+  }
+  return errors;
 }
 
 }  // namespace zentio::server::rpc

@@ -26,6 +26,11 @@ QueryResult fromWire(const appserver::OpenReply& reply);
 void toWire(const DeltaRecord& record, appserver::DeltaRecord* out);
 DeltaRecord fromWire(const appserver::DeltaRecord& record);
 
+void toWire(const std::vector<RecordError>& errors, const std::vector<RefreshedRow>& refreshed,
+            appserver::ApplyReply* out);
+// The record errors; the refreshed rows go to *refreshed when it is given.
+std::vector<RecordError> fromWire(const appserver::ApplyReply& reply, std::vector<RefreshedRow>* refreshed);
+
 inline QString text(const std::string& s) {
   return QString::fromStdString(s);
 }

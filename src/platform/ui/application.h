@@ -35,8 +35,12 @@ class Application {
   // Shows an error through OnException, or as an error box when none is set; EAbort is never shown.
   void handleException(const std::exception& error);
   void showHint(const QString& hint);
+  // Nested modal dialogs notify once: OnModalBegin when the first opens, OnModalEnd when the last closes.
   void modalStarted();
   void modalFinished();
+  int modalLevel() const { return modalLevel_; }
+  // The default cursor again, whatever hourglasses are still pending.
+  void resetCursor();
 
   // Process-wide short date format (suite letters, e.g. "dd/mm/yyyy") and date separator.
   void setShortDateFormat(const QString& format);
@@ -47,9 +51,24 @@ class Application {
   std::int16_t tag_ = 0;
   QString title_;
   QWidget* mainForm_ = nullptr;
+  int modalLevel_ = 0;
 };
 
-inline Application& application() { return Application::instance(); }
+inline Application& application() {
+  return Application::instance();
+}
+
+// The text the user sees for an error: the message of ours, what() of any other.
+QString exceptionMessage(const std::exception& error);
+
+// The modal begin/end notifications for a scope, the end sent whatever happens.
+class ModalScope {
+ public:
+  ModalScope() { application().modalStarted(); }
+  ~ModalScope() { application().modalFinished(); }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+};
 
 // The hourglass for a scope, restored whatever happens.
 class BusyCursor {
@@ -58,6 +77,9 @@ class BusyCursor {
   ~BusyCursor();
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool set_ = false;
 };
 
 }  // namespace zentio::ui

@@ -21,8 +21,21 @@ namespace zentio::ui {
 enum class MessageIcon { None, Information, Warning, Error, Question };
 
 // Buttons and the modal results they give, numbered as the suite's modal results.
-enum class Button { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7, All = 8,
-                    NoToAll = 9, YesToAll = 10, Close = 11, Help = 12 };
+enum class Button {
+  None = 0,
+  Ok = 1,
+  Cancel = 2,
+  Abort = 3,
+  Retry = 4,
+  Ignore = 5,
+  Yes = 6,
+  No = 7,
+  All = 8,
+  NoToAll = 9,
+  YesToAll = 10,
+  Close = 11,
+  Help = 12
+};
 
 struct MessageRequest {
   QString text;
@@ -39,8 +52,8 @@ struct FileRequest {
   // The suite's filter form: "Description|*.ext;*.ext2|All files|*.*".
   QString filter;
   QString defaultExtension;
-  bool multiple = false;         // open: several files
-  bool overwritePrompt = true;   // save: ask before replacing
+  bool multiple = false;        // open: several files
+  bool overwritePrompt = true;  // save: ask before replacing
 };
 
 class Dialogs {
@@ -58,6 +71,8 @@ class Dialogs {
   virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) = 0;
   // Shows one of the system's own modal forms and answers its modal result.
   virtual int showModal(QDialog& dialog) = 0;
+  // The page set-up dialog ("Preparar página") on the given printer; false when cancelled.
+  virtual bool pageSetup(QPrinter& printer) = 0;
 
   // Shortcuts over message().
   void information(const QString& text, const QString& caption = {});
@@ -67,6 +82,11 @@ class Dialogs {
   bool confirm(const QString& text, const QString& caption = {});
   std::optional<QString> openFile(const FileRequest& request);
 };
+
+// The button that Esc gives: Cancel, else No, else the only button; None when Esc cannot close the box.
+Button escapeButton(const std::vector<Button>& buttons);
+// The caption a box shows: the one given, or the application's title when empty.
+QString messageCaption(const QString& caption);
 
 // The service in force; the Qt implementation unless a test installed another.
 Dialogs& dialogs();

@@ -5,6 +5,10 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace zentio::server::testing {
 
 namespace {
@@ -53,7 +57,26 @@ struct PostgresTestDatabase {
   }
 };
 
+// The fresh databases of this program, dropped together at exit.
+struct FreshDatabases {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<PostgresTestDatabase>> all;
+};
+
 }  // namespace
+
+QString freshPostgresUrl(QString* why) {
+  static FreshDatabases fresh;
+  auto database = std::make_unique<PostgresTestDatabase>();
+  if (database->url.isEmpty()) {
+    if (why) *why = database->why;
+    return {};
+  }
+  const QString url = database->url;
+  std::lock_guard lock(fresh.mutex);
+  fresh.all.push_back(std::move(database));
+  return url;
+}
 
 std::string engineName(TestEngine engine) {
   return engine == TestEngine::Sqlite ? "Sqlite" : "Postgres";

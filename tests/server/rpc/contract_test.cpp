@@ -133,6 +133,42 @@ TEST_P(ContractTest, OpenReturnsTypedColumnsKeysAndRows) {
   EXPECT_EQ(r.rows[1][2], db::Variant(QStringLiteral("Luis")));
 }
 
+// The server writes the reply straight from the engine's values; the client must read exactly what the same
+// statement gives run directly: every kind of value, nulls, signs, text beyond the BMP, bytes and expressions.
+TEST_P(ContractTest, OpenGivesWhatTheStatementGivesDirectly) {
+  auto client = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
+  auto c = direct();
+  c->execute(
+      QStringLiteral("INSERT INTO NM_VOREL (COD_EMPR, COD_EMPL, RMT_SOLI, TIP_REGI, NOM_EMPL, NRO_CARN, CAS_CONT) "
+                     "VALUES (1, -12.5, -7, 'E', :N, -32768, NULL)"),
+      {Param{QStringLiteral("N"), QStringLiteral("Peña \U0001F600 ñ"), db::FieldType::Unknown}});
+  c->execute(QStringLiteral(
+      "INSERT INTO NM_VOREL (COD_EMPR, COD_EMPL, RMT_SOLI, TIP_REGI, NOM_EMPL) VALUES (1, 3, 1, 'E', '')"));
+  const QString statement = QStringLiteral(
+      "SELECT COD_EMPR, COD_EMPL, RMT_SOLI, NOM_EMPL, NRO_CARN, CAS_CONT, ACT_HORA, "
+      "COD_EMPL * 2 AS DOBLE, NOM_EMPL || 'x' AS NOMBRE_X, NULL AS NADA FROM NM_VOREL ORDER BY COD_EMPL");
+  const QueryResult expected = c->query(statement);
+  const QueryResult got = client->open(kTemporal, statement);
+  ASSERT_EQ(got.columns.size(), expected.columns.size());
+  for (size_t i = 0; i < got.columns.size(); ++i) {
+    SCOPED_TRACE(expected.columns[i].name.toStdString());
+    EXPECT_EQ(got.columns[i].name, expected.columns[i].name);
+    EXPECT_EQ(got.columns[i].type, expected.columns[i].type);
+    EXPECT_EQ(got.columns[i].size, expected.columns[i].size);
+    EXPECT_EQ(got.columns[i].required, expected.columns[i].required);
+    EXPECT_EQ(got.columns[i].inKey, expected.columns[i].inKey);
+  }
+  ASSERT_EQ(got.rows.size(), 2u);
+  for (size_t r = 0; r < got.rows.size(); ++r) {
+    for (size_t i = 0; i < got.columns.size(); ++i) {
+      SCOPED_TRACE(expected.columns[i].name.toStdString());
+      EXPECT_EQ(got.rows[r][i].kind(), expected.rows[r][i].kind());
+      EXPECT_EQ(got.rows[r][i], expected.rows[r][i]);
+    }
+  }
+  EXPECT_EQ(got.rows[0][3], db::Variant(QStringLiteral("Peña \U0001F600 ñ")));
+}
+
 TEST_P(ContractTest, ApplyInsertsModifiesAndDeletes) {
   auto client = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
   EXPECT_TRUE(client->apply(kTemporal, kCards, {insertCard(10, 1, QStringLiteral("Ana"))}).empty());
@@ -191,6 +227,52 @@ TEST_P(ContractTest, ConstraintAndTypeErrorsComeBackPerRecord) {
                         {insertCard(10, 1, QStringLiteral("D1")), insertCard(10, 1, QStringLiteral("D2"))}, 0)
                 .size(),
             1u);
+}
+
+db::Variant valueOf(const RefreshedRow& row, const char* name) {
+  for (const FieldValue& v : row.values) {
+    if (v.name == QString::fromUtf8(name)) return v.value;
+  }
+  ADD_FAILURE() << name << " missing from the refreshed row";
+  return {};
+}
+
+// The screen creates requests with RMT_SOLI 0 and the database numbers them; the client must learn the number to
+// address the row again.
+TEST_P(ContractTest, InsertedRecordsComeBackAsStored) {
+  auto client = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
+  ASSERT_TRUE(client->apply(kTemporal, kCards, {insertCard(10, 1, QStringLiteral("Primera"))}).empty());
+  std::vector<RefreshedRow> refreshed;
+  const std::vector<RecordError> errors = client->apply(
+      kTemporal, kCards,
+      {insertCard(10, 0, QStringLiteral("Segunda")), renameCard(10, 1, QStringLiteral("Primera"), QStringLiteral("P")),
+       insertCard(10, 0, QStringLiteral("Tercera"))},
+      -1, &refreshed);
+  ASSERT_TRUE(errors.empty()) << errors.front().message.toStdString();
+  // Only the inserts, by their place in the delta.
+  ASSERT_EQ(refreshed.size(), 2u);
+  EXPECT_EQ(refreshed[0].index, 0);
+  EXPECT_EQ(refreshed[1].index, 2);
+  EXPECT_EQ(valueOf(refreshed[0], "RMT_SOLI").toInt(), 2);
+  EXPECT_EQ(valueOf(refreshed[1], "RMT_SOLI").toInt(), 3);
+  EXPECT_EQ(valueOf(refreshed[0], "NOM_EMPL"), db::Variant(QStringLiteral("Segunda")));
+  EXPECT_TRUE(valueOf(refreshed[0], "NRO_CARN").isNull());
+  // Matched on the key the server answered, the new row can be edited at once.
+  const int assigned = valueOf(refreshed[1], "RMT_SOLI").toInt();
+  EXPECT_TRUE(
+      client->apply(kTemporal, kCards, {renameCard(10, assigned, QStringLiteral("Tercera"), QStringLiteral("T"))})
+          .empty());
+  EXPECT_EQ(count(QStringLiteral("SELECT 1 FROM NM_VOREL WHERE RMT_SOLI = %1 AND NOM_EMPL = 'T'").arg(assigned)), 1);
+}
+
+TEST_P(ContractTest, NothingIsRefreshedWhenARecordFails) {
+  auto client = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
+  std::vector<RefreshedRow> refreshed = {RefreshedRow{7, {f("RMT_SOLI", 99)}}};
+  const std::vector<RecordError> errors =
+      client->apply(kTemporal, kCards, {insertCard(10, 0, QStringLiteral("Bien")), deleteCard(98, 1)}, -1, &refreshed);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(refreshed.empty());
+  EXPECT_EQ(count(kCards), 0);
 }
 
 struct RightsCase {

@@ -1,0 +1,23 @@
+#pragma once
+
+// The module's data source: the platform's, with a reference to the navigator that drives it.
+
+#include "db/data_source.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace zentio::data {
+
+class SDataSource : public db::DataSource {
+ public:
+  using db::DataSource::DataSource;
+
+  QWidget* sNavigator() const { return sNavigator_; }
+  void setSNavigator(QWidget* navigator) { sNavigator_ = navigator; }
+
+ private:
+  QPointer<QWidget> sNavigator_;  // the navigator belongs to its form; this only refers to it
+};
+
+}  // namespace zentio::data

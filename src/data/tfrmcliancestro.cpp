@@ -1,0 +1,264 @@
+#include "data/tfrmcliancestro.h"
+
+#include "ui/dialogs.h"
+#include "util/strings.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace zentio::data {
+
+namespace {
+
+constexpr int kItemHeight = 28;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+
+// Push and tool buttons draw themselves in the style's colours, as the system's buttons do; every other
+// control takes a background colour.
+bool hasColor(const QWidget* widget) {
+  return !qobject_cast<const QPushButton*>(widget) && !qobject_cast<const QToolButton*>(widget);
+}
+
+void setBackground(QWidget* widget, const QColor& color) {
+  if (!color.isValid() || !hasColor(widget)) return;
+  QPalette palette = widget->palette();
+  palette.setColor(widget->backgroundRole(), color);
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+TFrmCliAncestro::TFrmCliAncestro(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FrmCliAncestro"));
+  setFont(QFont(QStringLiteral("Tahoma"), 8));
+}
+
+// ---- remote functions ----
+
+int TFrmCliAncestro::ExecRemoteFunctionTS(AppServerDispatch* connection, const QString& functionName,
+                                          const db::Variant& inputs, db::Variant& outputs, QString& errorText) {
+  outputs = db::Variant();
+  errorText.clear();
+  int status = 0;
+  try {
+    const int n = inputs.isArray() && inputs.count() > 0 ? inputs.highBound() + 1 : 0;
+    db::Variant request = db::Variant::array(0, n);
+    request.setAt(0, db::Variant(functionName));
+    for (int i = 0; i < n; ++i) request.setAt(i + 1, inputs.at(i));
+    if (!connection) throw Exception(QStringLiteral("No hay conexión con el servidor de aplicaciones"));
+    std::vector<db::Variant> args{request, db::Variant()};
+    status = connection->call(QStringLiteral("Generic"), args).toInt();
+    const db::Variant& answer = args[1];
+    outputs = db::Variant::array(0, -1);
+    if (answer.isArray()) {
+      errorText = answer.at(0).toString();
+      const int h = answer.highBound();
+      if (h > 0) {
+        outputs = db::Variant::array(0, h - 1);
+        for (int j = 0; j < h; ++j) outputs.setAt(j, answer.at(j + 1));
+      }
+    }
+  } catch (const std::exception& e) {
+    if (util::trim(errorText).isEmpty()) {
+      const QString reason = dynamic_cast<const Exception*>(&e) ? dynamic_cast<const Exception&>(e).message()
+                                                                : QString::fromUtf8(e.what());
+      errorText = QStringLiteral("Error al llamar la función remota ") + util::quotedStr(functionName) +
+                  QStringLiteral("\r\nError: ") + reason;
+    }
+    status = 1;
+  }
+  return status;
+}
+
+int TFrmCliAncestro::ExecRemoteFunction(AppServerDispatch* connection, const QString& functionName,
+                                        const db::Variant& inputs, db::Variant& outputs, QString& errorText) const {
+  return ExecRemoteFunctionTS(connection, functionName, inputs, outputs, errorText);
+}
+
+// ---- parameters and state ----
+
+std::int16_t TFrmCliAncestro::TipDatoOf(db::FieldType type) {
+  switch (type) {
+    case db::FieldType::String:
+    case db::FieldType::WideString: return db::varString;
+    case db::FieldType::SmallInt: return db::varSmallint;
+    case db::FieldType::Integer: return db::varInteger;
+    case db::FieldType::Boolean: return db::varBoolean;
+    case db::FieldType::Float: return db::varDouble;
+    case db::FieldType::Date:
+    case db::FieldType::Time:
+    case db::FieldType::DateTime: return db::varDate;
+    default: return db::varVariant;
+  }
+}
+
+void TFrmCliAncestro::ObtenerDiccParams(const db::DataSet& dataSet, std::unique_ptr<TZDiccParams>& dictionary) {
+  if (dataSet.params().isEmpty()) {
+    dictionary.reset();
+    return;
+  }
+  auto snapshot = std::make_unique<TZDiccParams>();
+  for (const db::Param& p : dataSet.params()) (*snapshot)[p.name()] = TZParams{p.value(), TipDatoOf(p.dataType())};
+  dictionary = std::move(snapshot);
+}
+
+void TFrmCliAncestro::ValidarDtsState(const db::DataSet& dataSet) {
+  if (dataSet.state() == db::DataSetState::Edit || dataSet.state() == db::DataSetState::Insert) {
+    throw ZentioException(
+        QStringLiteral("Hay cambios pendientes que deben ser aplicados y/o cancelados antes de continuar. "
+                       "Valide por favor."));
+  }
+}
+
+// ---- detail datasets for export ----
+
+void TFrmCliAncestro::ExportarConDetalle_Agregar(db::ClientDataSet* dataSet, const QString& title,
+                                                 TZBeforeExportEvent beforeExport) {
+  TZDatasetToExportList::ensureInstance().Add(dataSet, title, std::move(beforeExport));
+}
+
+void TFrmCliAncestro::ExportarConDetalle_Eliminar(db::ClientDataSet* dataSet) {
+  TZDatasetToExportList* list = TZDatasetToExportList::instance();
+  if (!list) return;
+  const int index = list->IndexOf(dataSet);
+  if (index >= 0) list->Delete(index);
+}
+
+// ---- option selection ----
+
+int TFrmCliAncestro::InputOptionSelect(const QString& caption, const QStringList& options, const QString& prompt,
+                                       int defaultIndex) {
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("dlgInputSelect"));
+  dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  dialog.setWindowTitle(util::trim(caption));
+  dialog.setMinimumSize(287, 102);
+  dialog.resize(287, 102);
+  const QFontMetrics metrics(dialog.font());
+
+  auto* group = new QGroupBox(&dialog);
+  group->setObjectName(QStringLiteral("rdgTipSele"));
+  group->setTitle(util::trim(prompt).isEmpty() ? QStringLiteral("Seleccione una opción") : util::trim(prompt));
+  int groupWidth = 185;
+  groupWidth = std::max(groupWidth, metrics.horizontalAdvance(group->title()) + 32);
+  groupWidth = std::max(groupWidth, metrics.horizontalAdvance(dialog.windowTitle()));
+  QStringList items;
+  for (const QString& option : options) {
+    items << util::trim(option);
+    groupWidth = std::max(groupWidth, metrics.horizontalAdvance(items.back()) + 32);
+  }
+  const int groupHeight = options.isEmpty() ? 24 : kItemHeight * static_cast<int>(items.size());
+  group->setGeometry(8, 8, groupWidth, groupHeight);
+  std::vector<QRadioButton*> radios;
+  const int itemTop = metrics.height();
+  const int itemStep = items.isEmpty() ? 0 : std::max(1, (groupHeight - itemTop) / static_cast<int>(items.size()));
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    auto* radio = new QRadioButton(items[i], group);
+    radio->setObjectName(QStringLiteral("rdgTipSele_%1").arg(i));
+    radio->setGeometry(8, itemTop + i * itemStep, groupWidth - 16, std::min(itemStep, kItemHeight));
+    radios.push_back(radio);
+  }
+  if (defaultIndex >= 0 && defaultIndex < static_cast<int>(radios.size()))
+    radios[static_cast<std::size_t>(defaultIndex)]->setChecked(true);
+
+  auto* ok = new QPushButton(QStringLiteral("Aceptar"), &dialog);
+  ok->setObjectName(QStringLiteral("btnOk"));
+  ok->setDefault(true);
+  ok->setGeometry(group->geometry().right() + 1 + 8, 8, kButtonWidth, kButtonHeight);
+  auto* cancel = new QPushButton(QStringLiteral("Cancelar"), &dialog);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  cancel->setGeometry(ok->x(), ok->geometry().bottom() + 1 + 8, kButtonWidth, kButtonHeight);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QWidget* last = radios.empty() ? static_cast<QWidget*>(group) : radios.back();
+  if (!radios.empty()) group->setFocusProxy(radios.front());
+  QWidget::setTabOrder(last, ok);
+  QWidget::setTabOrder(ok, cancel);
+
+  const int clientHeight = std::max(dialog.height(), group->geometry().bottom() + 1 + 8);
+  const int clientWidth =
+      std::max({dialog.width(), metrics.horizontalAdvance(dialog.windowTitle()) + 64, groupWidth + kButtonWidth + 24});
+  dialog.resize(clientWidth, clientHeight);
+  const QPoint centre = mapToGlobal(rect().center());
+  dialog.move(centre.x() - dialog.width() / 2, centre.y() - dialog.height() / 2);
+
+  if (ui::dialogs().showModal(dialog) != QDialog::Accepted) return -1;
+  for (std::size_t i = 0; i < radios.size(); ++i)
+    if (radios[i]->isChecked()) return static_cast<int>(i);
+  return -1;
+}
+
+// ---- control helpers ----
+
+void TFrmCliAncestro::PropagateEnable(QWidget* control, bool enabled, const QColor& enabledColor,
+                                      const QColor& disabledColor) {
+  if (!control) return;
+  for (QWidget* child : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) continue;  // dialogs owned by the control are not part of it
+    PropagateEnable(child, enabled, enabledColor, disabledColor);
+  }
+  control->setEnabled(enabled);
+  setBackground(control, enabled ? enabledColor : disabledColor);
+}
+
+void TFrmCliAncestro::PropagateEnable(const std::vector<QWidget*>& controls, bool enabled, const QColor& enabledColor,
+                                      const QColor& disabledColor) {
+  for (QWidget* control : controls) PropagateEnable(control, enabled, enabledColor, disabledColor);
+}
+
+void TFrmCliAncestro::SetPageControlTab(QTabWidget* pageControl, int pageIndex, bool hideTabs, bool tabVisible) {
+  if (!pageControl) return;
+  // Qt paints every window through its double-buffered backing store: the composited style the system sets
+  // against flicker has nothing left to do here.
+  if (hideTabs)
+    for (int i = 0; i < pageControl->count(); ++i)
+      if (pageControl->isTabVisible(i)) pageControl->setTabVisible(i, false);
+  if (pageIndex >= 0 && pageIndex < pageControl->count()) pageControl->setCurrentIndex(pageIndex);
+  const int active = pageIndex >= 0 && pageIndex < pageControl->count() ? pageIndex : pageControl->currentIndex();
+  if (active < 0) return;
+  pageControl->setTabVisible(active, tabVisible);
+  // A hidden tab stays the page shown, as the system's page control keeps its active page without tabs.
+  pageControl->setCurrentIndex(active);
+  bool anyVisible = false;
+  for (int i = 0; i < pageControl->count(); ++i) anyVisible = anyVisible || pageControl->isTabVisible(i);
+  pageControl->tabBar()->setVisible(anyVisible);
+}
+
+void TFrmCliAncestro::CenterControl(QWidget* control, const QWidget* parent, bool vertical) {
+  if (!control || !parent) return;
+  if (vertical) control->move(control->x(), parent->height() / 2 - control->height() / 2);
+  control->move(parent->width() / 2 - control->width() / 2, control->y());
+}
+
+QString TFrmCliAncestro::CopyFromTo(const QString& s, const QString& a, const QString& b, bool includeMarkers) {
+  const bool fromStart = a == QLatin1String("[BOF]");
+  const bool toEnd = b == QLatin1String("[EOF]");
+  const qsizetype posA = fromStart ? 0 : s.indexOf(a);
+  const qsizetype lenA = fromStart ? 0 : a.size();
+  const qsizetype posB = toEnd ? s.size() : s.indexOf(b);
+  const qsizetype lenB = toEnd ? 0 : b.size();
+  if (posA < 0 || posB < 0) return {};
+  const qsizetype from = includeMarkers ? posA : posA + lenA;
+  const qsizetype to = includeMarkers ? posB + lenB : posB;
+  return to > from ? s.mid(from, to - from) : QString();
+}
+
+db::Variant TFrmCliAncestro::ValOfVarArray(const db::Variant& array, int index, const db::Variant& defaultValue) {
+  db::Variant result = db::Variant::null();
+  if (!defaultValue.isEmptyOrNull()) result = defaultValue;
+  if (array.isArray() && array.highBound() >= index && index >= array.lowBound() && !array.at(index).isEmptyOrNull())
+    result = array.at(index);
+  return result;
+}
+
+}  // namespace zentio::data
