@@ -1,0 +1,213 @@
+// The rebuilt statements against a real in-process server on both engines: the plain form and every join form
+// run and return the expected card requests of a small company with employees, contracts and requests.
+
+#include "qbe_test_support.h"
+
+#include "data/data_server_fixture.h"
+#include "data/sclientdataset.h"
+#include "qbe/criteria_text.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace zentio::qbe::testing {
+namespace {
+
+class QbeServerTest : public data::testing::DataServerTest {
+ protected:
+  void SetUp() override {
+    DataServerTest::SetUp();
+    if (IsSkipped()) return;
+    auto c = direct();
+    for (const char* table : {"NM_CONTR", "BI_EMPLE"})
+      c->execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    // Ana: one active contract. Luis: one closed contract. Maria: a closed first contract and an active second
+    // one, a request under each. Pedro works for company 2.
+    for (const char* row : {"1, 101, 'ANA', 'GOMEZ', 'C', 'F'", "1, 102, 'LUIS', 'PEREZ', 'C', 'M'",
+                            "1, 103, 'MARIA', 'RUIZ', 'C', 'F'", "2, 104, 'PEDRO', 'DIAZ', 'C', 'M'"}) {
+      c->execute(QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, TIP_DOCU, SEX_EMPL) "
+                                "VALUES (%1)")
+                     .arg(QLatin1String(row)));
+    }
+    for (const char* row :
+         {"1, 101, 'C101', 'A', 'GER01', 10", "1, 102, 'C102', 'I', 'AUX02', 20", "1, 103, 'C103-1', 'I', 'AUX02', 20",
+          "1, 103, 'C103-2', 'A', 'GER02', 10", "2, 104, 'C104', 'A', 'GER01', 10"}) {
+      c->execute(QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI, COD_CARG, COD_CCOS) "
+                                "VALUES (%1)")
+                     .arg(QLatin1String(row)));
+    }
+    for (const char* row : {"1, 101, 1, 'C101', 'ANA'", "1, 102, 1, 'C102', 'LUIS'", "1, 103, 1, 'C103-1', 'MARIA'",
+                            "1, 103, 2, 'C103-2', 'MARIA'", "2, 104, 1, 'C104', 'PEDRO'"}) {
+      c->execute(QStringLiteral("INSERT INTO NM_VOREL (ACT_USUA, ACT_HORA, ACT_ESTA, TIP_REGI, COD_EMPR, COD_EMPL, "
+                                "RMT_SOLI, NRO_CONT, NOM_EMPL) VALUES ('ADMIN', CURRENT_TIMESTAMP, 'A', 'E', %1)")
+                     .arg(QLatin1String(row)));
+    }
+    connection_ = loggedIn(QStringLiteral("ANA"), QStringLiteral("all"));
+    provider_ = std::make_unique<ForwardingProvider>(*connection_);
+    qry_.setProviderName(QStringLiteral("DtsPTemporal"));
+    qry_.setRemoteServer(provider_.get());
+    qbe_.setDataset(&qry_);
+    qbe_.FCodEmpr = QStringLiteral("1");
+  }
+
+  void start(const QString& base) {
+    qry_.setCommandText(base);
+    qry_.open();
+    qbe_.Inicializar(false);
+  }
+
+  // Presses the button with the expressions typed into the named rows, the filters set, and accepts.
+  void press(std::map<QString, QString> typed, std::function<void(TQbeFiltros&)> filters = {},
+             QStringList ordering = {}) {
+    scriptDialog(qbe_, [=](QbeDialogCall& call) {
+      QStringList expressions;
+      for (const TArCampos& c : call.campos) {
+        const auto it = typed.find(c.lStNombCampo);
+        expressions.append(it == typed.end() ? QString() : it->second);
+      }
+      QbeCriteriaInput input;
+      input.clauswhere = call.clauswhere;
+      input.tablePrefix = call.FStTabla.isEmpty() ? QString() : call.FStTabla + u'.';
+      input.ordering = ordering;
+      call.criterios += asignarSQL(call.campos, expressions, input);
+      if (filters) filters(call.filtros);
+      return true;
+    });
+    qbe_.Click();
+  }
+
+  // "EMPLOYEE/REQUEST" of every row, in row order.
+  QStringList rows() {
+    QStringList out;
+    for (qry_.first(); !qry_.eof(); qry_.next()) {
+      out.append(QStringLiteral("%1/%2")
+                     .arg(qry_.fieldByName(QStringLiteral("COD_EMPL")).asInteger())
+                     .arg(qry_.fieldByName(QStringLiteral("RMT_SOLI")).asInteger()));
+    }
+    return out;
+  }
+  static std::set<QString> asSet(const QStringList& l) { return {l.begin(), l.end()}; }
+  QString sent() const { return provider_->opened.back(); }
+
+  std::unique_ptr<data::SDCOMConnection> connection_;
+  std::unique_ptr<ForwardingProvider> provider_;
+  data::SClientDataSet qry_{QStringLiteral("QryNmVorel")};
+  TZSDBQbe qbe_;
+};
+
+const QString kCards = QStringLiteral("SELECT * FROM NM_VOREL");
+const QString kCardsWithoutContract = QStringLiteral("SELECT COD_EMPR, COD_EMPL, RMT_SOLI, NOM_EMPL FROM NM_VOREL");
+
+TEST_P(QbeServerTest, PlainFormWithCompanyCriteriaAndOrdering) {
+  start(kCards);
+  press({{QStringLiteral("NOM_EMPL"), QStringLiteral("MAR%")}}, {}, {QStringLiteral("RMT_SOLI - DESC")});
+  EXPECT_EQ(sent(), QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = 1 and (UPPER(NM_VOREL.NOM_EMPL) like "
+                                   "UPPER('MAR%')) order by NM_VOREL.RMT_SOLI DESC\r\n"));
+  EXPECT_EQ(rows(), (QStringList{QStringLiteral("103/2"), QStringLiteral("103/1")}));
+}
+
+TEST_P(QbeServerTest, WithoutCompanyEveryCompanysRows) {
+  qbe_.FCodEmpr = QStringLiteral("0");
+  start(kCards);
+  press({{QStringLiteral("COD_EMPL"), QStringLiteral(">= 103")}});
+  EXPECT_EQ(asSet(rows()),
+            (std::set<QString>{QStringLiteral("103/1"), QStringLiteral("103/2"), QStringLiteral("104/1")}));
+}
+
+TEST_P(QbeServerTest, ActiveContractsMatchedByContractNumber) {
+  start(kCards);
+  press({}, [](TQbeFiltros& f) { f.FStValorIndicador = QStringLiteral("A"); });
+  EXPECT_TRUE(sent().startsWith(QStringLiteral("SELECT NM_VOREL.* FROM NM_VOREL, NM_CONTR  WHERE")));
+  EXPECT_EQ(asSet(rows()), (std::set<QString>{QStringLiteral("101/1"), QStringLiteral("103/2")}));
+}
+
+TEST_P(QbeServerTest, InactiveContractsOfTheEmployeeWithoutContractNumber) {
+  start(kCardsWithoutContract);
+  press({{QStringLiteral("NOM_EMPL"), QStringLiteral("<> 'LUIS'")}},
+        [](TQbeFiltros& f) { f.FStValorIndicador = QStringLiteral("I"); });
+  EXPECT_TRUE(sent().contains(QStringLiteral(".COD_EMPL IN ( SELECT DISTINCT NM_VOREL.COD_EMPL")));
+  // Maria has a closed contract: both her requests, whichever contract they were made under.
+  EXPECT_EQ(asSet(rows()), (std::set<QString>{QStringLiteral("103/1"), QStringLiteral("103/2")}));
+}
+
+TEST_P(QbeServerTest, ContractValues) {
+  start(kCards);
+  press({}, [](TQbeFiltros& f) {
+    f.FBoFiltroAdicionalContr = true;
+    f.contrato[0] = QStringLiteral("ger%");  // COD_CARG
+    f.contrato[1] = QStringLiteral("10");    // COD_CCOS
+  });
+  EXPECT_EQ(asSet(rows()), (std::set<QString>{QStringLiteral("101/1"), QStringLiteral("103/2")}));
+  press({}, [](TQbeFiltros& f) {
+    f.FBoFiltroAdicionalContr = true;
+    f.contrato[0].clear();
+    f.contrato[1] = QStringLiteral("> 10");
+  });
+  EXPECT_EQ(asSet(rows()), (std::set<QString>{QStringLiteral("102/1"), QStringLiteral("103/1")}));
+}
+
+TEST_P(QbeServerTest, BiodataWithAndWithoutCompany) {
+  start(kCardsWithoutContract);
+  press({}, [](TQbeFiltros& f) {
+    f.FBoFiltroAdicionalEmple = true;
+    f.biodata[1] = QStringLiteral("%E%");  // APE_EMPL: GOMEZ, PEREZ
+  });
+  EXPECT_EQ(asSet(rows()), (std::set<QString>{QStringLiteral("101/1"), QStringLiteral("102/1")}));
+  qbe_.FCodEmpr = QStringLiteral("0");
+  press({}, [](TQbeFiltros& f) {
+    f.FBoFiltroAdicionalEmple = true;
+    f.biodata[1] = QStringLiteral("D%");  // DIAZ, of company 2
+  });
+  EXPECT_EQ(rows(), (QStringList{QStringLiteral("104/1")}));
+}
+
+TEST_P(QbeServerTest, ContractsBiodataAndStatusTogether) {
+  start(kCards);
+  press({{QStringLiteral("RMT_SOLI"), QStringLiteral("2")}}, [](TQbeFiltros& f) {
+    f.FStValorIndicador = QStringLiteral("AI");
+    f.FBoFiltroAdicionalContr = true;
+    f.contrato[1] = QStringLiteral("10");
+    f.FBoFiltroAdicionalEmple = true;
+    f.biodata[4] = QStringLiteral("F");  // SEX_EMPL
+  });
+  EXPECT_EQ(rows(), (QStringList{QStringLiteral("103/2")}));
+}
+
+TEST_P(QbeServerTest, ServerErrorNamesTheStatement) {
+  start(kCards);
+  try {
+    qbe_.Zquery(QStringLiteral(" and (NOM_EMPX = 1)"));
+    FAIL() << "the statement should fail";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.message().endsWith(
+        QStringLiteral("\rCriterio de Busqueda :\rSELECT * FROM NM_VOREL WHERE COD_EMPR = 1 and (NOM_EMPX = 1)\r\n")))
+        << e.message().toStdString();
+  }
+  EXPECT_FALSE(qry_.active());
+  qbe_.Zquery(QString());
+  EXPECT_EQ(rows().size(), 4);
+}
+
+// A criterion typed to end the statement never reaches the server as SQL.
+TEST_P(QbeServerTest, TypedStatementsStayText) {
+  start(kCards);
+  // Quoted as text: no name reads like that.
+  press({{QStringLiteral("NOM_EMPL"), QStringLiteral("ANA' OR 'X'='X")}});
+  EXPECT_TRUE(rows().isEmpty());
+  // Raw SQL text that would leave its condition, or end the statement: the row is left out.
+  for (const QString& typed :
+       {QStringLiteral("101) OR (1=1"), QStringLiteral("101; VACUUM"), QStringLiteral("= 101 --")}) {
+    press({{QStringLiteral("COD_EMPL"), typed}});
+    EXPECT_EQ(sent(), QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = 1\r\n"));
+    EXPECT_EQ(rows().size(), 4);
+  }
+  EXPECT_EQ(count(QStringLiteral("SELECT * FROM NM_VOREL")), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QbeServerTest,
+                         ::testing::Values(server::testing::TestEngine::Sqlite, server::testing::TestEngine::Postgres),
+                         [](const auto& row) { return server::testing::engineName(row.param); });
+
+}  // namespace
+}  // namespace zentio::qbe::testing
