@@ -97,6 +97,11 @@ LaidOutText::LaidOutText(const QString& text, const FontSpec& font, HAlign align
   double y = 0;
   for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
     line.setLineWidth(widthPx);
+    if (align == HAlign::Justify) {
+      // A justified line without a blank would have its letters spread apart; it stays as written.
+      const QString piece = layout_.text().mid(line.textStart(), line.textLength()).trimmed();
+      if (!piece.contains(u' ')) line.setLineWidth(line.naturalTextWidth());
+    }
     line.setPosition(QPointF(0, y));
     y += line.height();
   }

@@ -222,6 +222,14 @@ TEST_F(StretchLayout, JustifiedTextStretchesAllLinesButTheLast) {
   EXPECT_LT(last.naturalTextWidth(), last.width());
 }
 
+TEST_F(StretchLayout, AJustifiedLineWithoutBlanksKeepsItsLettersTogether) {
+  long_->hAlign = HAlign::Justify;
+  long_->text = QStringLiteral("QUELMARA");
+  const PageModel page = run();
+  const QTextLine line = page.text(QStringLiteral("Long"))->text->layout().lineAt(0);
+  EXPECT_DOUBLE_EQ(line.width(), line.naturalTextWidth());
+}
+
 TEST(ReportUnits, DesignerPixelsAreConvertedToMillimetres) {
   Report report;
   report.unit = Unit::ReportPixel;
