@@ -1,5 +1,9 @@
 #include "data/tfrmcliancestro.h"
 
+#include "data/tzlistcomponents.h"
+#include "language/component_texts.h"
+#include "language/tlirexclientobject.h"
+#include "language/tzlngdefi.h"
 #include "ui/dialogs.h"
 #include "util/strings.h"
 
@@ -83,6 +87,74 @@ int TFrmCliAncestro::ExecRemoteFunctionTS(AppServerDispatch* connection, const Q
 int TFrmCliAncestro::ExecRemoteFunction(AppServerDispatch* connection, const QString& functionName,
                                         const db::Variant& inputs, db::Variant& outputs, QString& errorText) const {
   return ExecRemoteFunctionTS(connection, functionName, inputs, outputs, errorText);
+}
+
+// ---- language ----
+
+namespace {
+
+// Runs a one-parameter read on the work dataset, which the caller closes again.
+void openWork(db::ClientDataSet& work, const QString& statement, const QString& param, const db::Variant& value) {
+  work.close();
+  work.setCommandText(statement);
+  work.paramByName(param).setValue(value);
+  work.open();
+}
+
+language::TZLngDefi* registeredDefinitions() {
+  return dynamic_cast<language::TZLngDefi*>(
+      TZListComponents::shared().ItemByName(QString::fromLatin1(language::kZLngDefiZentio)));
+}
+
+}  // namespace
+
+void TFrmCliAncestro::InicLanguage(db::ClientDataSet& work, const QString& userCode, const QString& programName) {
+  openWork(work, QStringLiteral("SELECT COD_LANG\r\nFROM GN_USUAR\r\nWHERE UPPER(COD_USUA) = :PST_COD_USUA"),
+           QStringLiteral("PST_COD_USUA"), db::Variant(userCode));
+  loadLanguage(work, programName);
+}
+
+void TFrmCliAncestro::InicLanguage(db::ClientDataSet& work, std::int16_t companyCode, const QString& programName) {
+  openWork(work, QStringLiteral("SELECT COD_LANG\r\nFROM GN_EMPRE\r\nWHERE UPPER(COD_EMPR) = :PSM_COD_EMPR"),
+           QStringLiteral("PSM_COD_EMPR"), db::Variant(companyCode));
+  loadLanguage(work, programName);
+}
+
+void TFrmCliAncestro::loadLanguage(db::ClientDataSet& work, const QString& programName) {
+  const auto language =
+      static_cast<std::int16_t>(work.isEmpty() ? 0 : work.fieldByName(QStringLiteral("COD_LANG")).asInteger());
+  work.close();
+  openWork(work, QStringLiteral("SELECT WES_URLU\r\nFROM GN_WEBSE\r\nWHERE UPPER(TIP_SERV) = :PST_TIP_SERV"),
+           QStringLiteral("PST_TIP_SERV"), db::Variant(QStringLiteral("EML")));
+  QString address;
+  for (work.first(); !work.eof() && address.isEmpty(); work.next())
+    address = util::trim(work.fieldByName(QStringLiteral("WES_URLU")).asString());
+  work.close();
+  if (language <= 0 || address.isEmpty()) return;
+
+  // The forms keep their built-in texts whatever goes wrong with the service.
+  try {
+    language::TLIREXClientObject service;
+    service.setURL(address);
+    service.setTimeoutMs(languageTimeoutMs_);
+    db::Variant outputs;
+    QString errorText;
+    if (service.Especificacion(db::Variant::arrayOf({language, programName}), outputs, errorText) != 0) return;
+    const QString document = outputs.at(0).toDisplayString();
+    if (language::TZLngDefi* shared = registeredDefinitions()) shared->setJsonText(document);
+    for (QObject* component : language::ownedComponents(this))
+      if (auto* definitions = dynamic_cast<language::TZLngDefi*>(component)) definitions->setJsonText(document);
+  } catch (const std::exception&) {
+  }
+}
+
+void TFrmCliAncestro::Traducir(QObject* formOrDataModule) {
+  language::TZLngDefi* shared = registeredDefinitions();
+  if (shared) shared->Translate(formOrDataModule);
+  for (QObject* component : language::ownedComponents(this)) {
+    auto* definitions = dynamic_cast<language::TZLngDefi*>(component);
+    if (definitions && definitions != shared) definitions->Translate(formOrDataModule);
+  }
 }
 
 // ---- parameters and state ----

@@ -1,8 +1,8 @@
 #pragma once
 
 // TFrmCliAncestro: the ancestor of the suite's client forms, an empty "Tahoma" 8 point form with the services
-// every form uses: remote functions, the parameter dictionary, the unsaved-changes guard, the detail datasets
-// for export, the option selection dialog and small control helpers.
+// every form uses: remote functions, the parameter dictionary, the language of the user or company, the
+// unsaved-changes guard, the detail datasets for export, the option selection dialog and small control helpers.
 
 #include "data/appserverdispatch.h"
 #include "data/tzdatasettoexportlist.h"
@@ -43,6 +43,18 @@ class TFrmCliAncestro : public QWidget {
   // The variant type code a parameter of the field type is sent as.
   static std::int16_t TipDatoOf(db::FieldType type);
 
+  // Loads the language definitions of the user's (or the company's) language for the program from the translation
+  // service named in GN_WEBSE ("EML") into the registered "ZLngDefiZentio" and every language definitions
+  // component of this form. The work dataset runs the two reads, whose failures reach the caller; without a
+  // language, an address or an answer of the service, nothing changes and nothing is raised.
+  void InicLanguage(db::ClientDataSet& work, const QString& userCode, const QString& programName);
+  void InicLanguage(db::ClientDataSet& work, std::int16_t companyCode, const QString& programName);
+  // Applies the registered "ZLngDefiZentio", then every language definitions component of this form, to the form
+  // or data module. Raises when the definitions are not a JSON document.
+  void Traducir(QObject* formOrDataModule);
+  // How long InicLanguage waits for the translation service.
+  void setLanguageTimeoutMs(int timeoutMs) { languageTimeoutMs_ = timeoutMs; }
+
   // Raises ZentioException while the dataset holds an edit or insert.
   static void ValidarDtsState(const db::DataSet& dataSet);
 
@@ -68,6 +80,11 @@ class TFrmCliAncestro : public QWidget {
   // The element at the index when the array has one there that is neither empty nor null; else the default when
   // it is neither; else null.
   static db::Variant ValOfVarArray(const db::Variant& array, int index, const db::Variant& defaultValue = {});
+
+ private:
+  void loadLanguage(db::ClientDataSet& work, const QString& programName);
+
+  int languageTimeoutMs_ = 30000;
 };
 
 }  // namespace zentio::data
