@@ -1,0 +1,40 @@
+#include "ui/data_control_support.h"
+
+#include "ui/application.h"
+#include "ui/field_data_link.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+
+#include <exception>
+
+namespace zentio::ui {
+
+bool isEditingKey(const QKeyEvent& event, bool multiLine) {
+  if (event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut) || event.matches(QKeySequence::Undo) ||
+      event.matches(QKeySequence::Redo) || event.matches(QKeySequence::DeleteEndOfWord) ||
+      event.matches(QKeySequence::DeleteStartOfWord))
+    return true;
+  switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete: return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return multiLine;
+    default: break;
+  }
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = event.text();
+  return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool writePendingOrReport(FieldDataLink& link) {
+  try {
+    link.writePending();
+    return true;
+  } catch (const std::exception& error) {
+    application().handleException(error);
+    return false;
+  }
+}
+
+}  // namespace zentio::ui

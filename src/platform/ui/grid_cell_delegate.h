@@ -1,0 +1,23 @@
+#pragma once
+
+// Paints a grid cell on the colours the grid chooses for it (row banding, focus row, marker columns) instead of
+// the style's selection colours, then the cell's text as usual.
+
+#include <QStyledItemDelegate>
+
+namespace zentio::ui {
+
+class TZentioDBgrid;
+
+class GridCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit GridCellDelegate(TZentioDBgrid& grid);
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+ private:
+  TZentioDBgrid& grid_;
+};
+
+}  // namespace zentio::ui
