@@ -206,32 +206,44 @@ void DataSet::setFieldData(Field& field, const Variant& value) {
   if (field.OnChange) field.OnChange(field);
 }
 
-Variant DataSet::valueAt(int row, const Field& field) const {
-  if (row < 0 || row >= recordCount()) return Variant::null();
-  if (row == current_ && isEditing(state_)) return fieldData(field);
-  if (field.fieldKind() == FieldKind::Data)
-    return records_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(field.slot_)];
-  const int savedOverride = rowOverride_;
-  const bool savedValid = calcValid_;
-  const int savedRecord = calcRecord_;
-  std::vector<Variant> savedBuffer = calcBuffer_;
+template <typename Read>
+auto DataSet::readRecord(int row, Read read) const {
+  struct Restore {
+    const DataSet& ds;
+    int override;
+    bool valid;
+    int record;
+    std::vector<Variant> buffer;
+    ~Restore() {
+      ds.rowOverride_ = override;
+      ds.calcBuffer_ = std::move(buffer);
+      ds.calcValid_ = valid;
+      ds.calcRecord_ = record;
+    }
+  } restore{*this, rowOverride_, calcValid_, calcRecord_, calcBuffer_};
   rowOverride_ = row;
   calcValid_ = false;
-  Variant result;
-  try {
-    result = fieldData(field);
-  } catch (...) {
-    rowOverride_ = savedOverride;
-    calcBuffer_ = std::move(savedBuffer);
-    calcValid_ = savedValid;
-    calcRecord_ = savedRecord;
-    throw;
-  }
-  rowOverride_ = savedOverride;
-  calcBuffer_ = std::move(savedBuffer);
-  calcValid_ = savedValid;
-  calcRecord_ = savedRecord;
-  return result;
+  return read();
+}
+
+Variant DataSet::valueAt(int row, const Field& field) const {
+  if (row < 0 || row >= recordCount()) return Variant::null();
+  if (row == current_ && state_ == DataSetState::Edit) return fieldData(field);
+  if (field.fieldKind() == FieldKind::Data)
+    return records_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(field.slot_)];
+  return readRecord(row, [&] { return fieldData(field); });
+}
+
+QString DataSet::displayTextAt(int row, const Field& field) const {
+  if (row < 0 || row >= recordCount()) return QString();
+  if (row == current_ && state_ == DataSetState::Edit) return field.displayText();
+  return readRecord(row, [&] { return field.displayText(); });
+}
+
+QString DataSet::textAt(int row, const Field& field) const {
+  if (row < 0 || row >= recordCount()) return QString();
+  if (row == current_ && state_ == DataSetState::Edit) return field.text();
+  return readRecord(row, [&] { return field.text(); });
 }
 
 void DataSet::fillLookupFields() const {
@@ -415,7 +427,7 @@ void DataSet::setRecNo(int recNo) {
   checkActive();
   checkBrowseMode();
   if (recNo < 1 || recNo > recordCount() || recNo - 1 == current_) return;
-  scrollTo(recNo - 1);
+  scrollTo(recNo - 1, false, false);
 }
 
 void DataSet::setCurrentIndex(int index) {
@@ -423,9 +435,12 @@ void DataSet::setCurrentIndex(int index) {
   calcValid_ = false;
 }
 
-void DataSet::scrollTo(int index) {
+// The flags are set before anyone hears of the move, so controls and AfterScroll see where the cursor is.
+void DataSet::scrollTo(int index, bool bof, bool eof) {
   doEvent(BeforeScroll);
   setCurrentIndex(index);
+  bof_ = bof;
+  eof_ = eof;
   notify(DataEvent::Scrolled);
   doEvent(AfterScroll);
 }
@@ -433,7 +448,10 @@ void DataSet::scrollTo(int index) {
 void DataSet::first() {
   checkActive();
   checkBrowseMode();
-  if (!records_.empty() && current_ != 0) scrollTo(0);
+  if (!records_.empty() && current_ != 0) {
+    scrollTo(0, true, false);
+    return;
+  }
   bof_ = true;
   eof_ = records_.empty();
 }
@@ -441,7 +459,10 @@ void DataSet::first() {
 void DataSet::last() {
   checkActive();
   checkBrowseMode();
-  if (!records_.empty() && current_ != recordCount() - 1) scrollTo(recordCount() - 1);
+  if (!records_.empty() && current_ != recordCount() - 1) {
+    scrollTo(recordCount() - 1, false, true);
+    return;
+  }
   eof_ = true;
   bof_ = records_.empty();
 }
@@ -463,13 +484,13 @@ int DataSet::moveBy(int distance) {
   }
   const int target = std::clamp(current_ + distance, 0, recordCount() - 1);
   const int moved = target - current_;
-  if (moved != 0) scrollTo(target);
-  if (distance > 0) {
-    bof_ = false;
-    eof_ = moved < distance;
+  const bool bof = distance < 0 && moved > distance;
+  const bool eof = distance > 0 && moved < distance;
+  if (moved != 0) {
+    scrollTo(target, bof, eof);
   } else {
-    eof_ = false;
-    bof_ = moved > distance;
+    bof_ = bof;
+    eof_ = eof;
   }
   return moved;
 }
@@ -488,7 +509,7 @@ void DataSet::gotoBookmark(Bookmark bookmark) {
   checkBrowseMode();
   const int index = recordIndexOf(bookmark);
   if (index < 0) raiseError(QStringLiteral("Record not found"));
-  if (index != current_) scrollTo(index);
+  if (index != current_) scrollTo(index, false, false);
   bof_ = eof_ = false;
 }
 
@@ -522,7 +543,7 @@ std::vector<Variant> DataSet::wantedValues(const std::vector<Field*>& keys, cons
 
 bool DataSet::recordMatches(int row, const std::vector<Field*>& keys, const std::vector<Variant>& wanted,
                             LocateOptions options) const {
-  const bool stored = !(row == current_ && isEditing(state_));
+  const bool stored = !(row == current_ && state_ == DataSetState::Edit);
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const Field& key = *keys[k];
     // Stored columns are compared in place; only calculated values are computed for the row.
@@ -556,7 +577,7 @@ bool DataSet::locate(const QString& keyFields, const Variant& values, LocateOpti
   const std::vector<Variant> wanted = wantedValues(keys, values);
   const int found = findRecord(keys, wanted, options);
   if (found >= 0) {
-    if (found != current_) scrollTo(found);
+    if (found != current_) scrollTo(found, false, false);
     bof_ = eof_ = false;
     return true;
   }

@@ -137,6 +137,9 @@ class DataSet {
   // Value of a field in any stored record without moving the cursor (grids, exports). Calculated and lookup
   // fields are computed for that record.
   Variant valueAt(int row, const Field& field) const;
+  // The field's display text (formats and OnGetText applied) and edit text in any stored record.
+  QString displayTextAt(int row, const Field& field) const;
+  QString textAt(int row, const Field& field) const;
 
   // For fields and data sources.
   Variant fieldData(const Field& field) const {
@@ -189,7 +192,7 @@ class DataSet {
 
  private:
   void doEvent(const Event& event);
-  void scrollTo(int index);
+  void scrollTo(int index, bool bof, bool eof);
   void beginInsertAppend();
   void startInsert(int position);
   void checkRequiredFields();
@@ -203,6 +206,9 @@ class DataSet {
   static bool valueMatches(const Variant& have, const Variant& wanted, const Field& key, LocateOptions options);
   std::vector<Field*> keyFieldList(const QString& names) const;
   const std::vector<Variant>* activeValues() const;
+  // Runs a read with the fields answering for another stored record, restoring everything afterwards.
+  template <typename Read>
+  auto readRecord(int row, Read read) const;
   Variant computeFieldData(const Field& field) const;
 
   QString name_;

@@ -1,40 +1,12 @@
 #include "ui/dataset_table_model.h"
 
 #include "db/dataset.h"
-#include "util/delphi_format.h"
 
 #include <exception>
 
 namespace zentio::ui {
 
 namespace {
-
-// A stored record's value as the field shows it: the same rules as Field::displayText, applied to a value of
-// another record without moving the cursor.
-QString displayText(const db::Field& field, const db::Variant& value) {
-  using db::FieldType;
-  switch (field.dataType()) {
-    case FieldType::Memo:
-    case FieldType::FmtMemo: return value.isNull() ? QStringLiteral("(memo)") : QStringLiteral("(MEMO)");
-    case FieldType::Blob: return value.isNull() ? QStringLiteral("(blob)") : QStringLiteral("(BLOB)");
-    case FieldType::Graphic: return value.isNull() ? QStringLiteral("(graphic)") : QStringLiteral("(GRAPHIC)");
-    default: break;
-  }
-  if (value.isEmptyOrNull()) return QString();
-  if (value.isText()) return value.toString();
-  const QString& format = field.displayFormat();
-  if (field.isNumeric() && !format.isEmpty()) return util::formatFloat(format, value.toDouble());
-  if (field.isDateTime()) {
-    if (!format.isEmpty()) return util::formatDateTime(format, value.toDateTime());
-    switch (field.dataType()) {
-      case FieldType::Date: return util::dateToStr(value.toDateTime().date());
-      case FieldType::Time: return util::timeToStr(value.toDateTime().time());
-      default: return util::dateTimeToStr(value.toDateTime());
-    }
-  }
-  if (field.dataType() == FieldType::Boolean) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-  return value.toDisplayString();
-}
 
 bool isEditingState(db::DataSetState state) {
   return state == db::DataSetState::Edit || state == db::DataSetState::Insert;
@@ -94,6 +66,8 @@ int DataSetTableModel::activeRow() const {
   const db::DataSet* ds = link_.active() ? link_.dataSet() : nullptr;
   if (!ds || rowCount_ == 0) return -1;
   if (insertRow_ >= 0) return insertRow_;
+  // A new record the model has not taken in yet has no row; the cursor's row still shows its stored record.
+  if (ds->state() == db::DataSetState::Insert) return -1;
   const int row = ds->recNo() - 1;
   return row < rowCount_ ? row : -1;
 }
@@ -158,7 +132,7 @@ QString DataSetTableModel::cellText(int row, int column) const {
   if (row == activeRow()) return f->displayText();
   const std::optional<int> record = recordIndex(row);
   if (!record || *record >= ds->recordCount()) return QString();
-  return displayText(*f, ds->valueAt(*record, *f));
+  return ds->displayTextAt(*record, *f);
 }
 
 int DataSetTableModel::rowCount(const QModelIndex& parent) const {

@@ -318,6 +318,31 @@ TEST_F(DataSetTest, LocateAndLookup) {
   EXPECT_TRUE(ds.lookup("ID", Variant(99), "NAME").isNull());
 }
 
+TEST_F(DataSetTest, ControlsHearOfAMoveWithTheFlagsAlreadySet) {
+  std::vector<std::pair<bool, bool>> seen;
+  ds.AfterScroll = [&](DataSet& d) { seen.emplace_back(d.bof(), d.eof()); };
+  ds.last();
+  ds.first();
+  ds.next();
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}, {false, false}}));
+}
+
+TEST_F(DataSetTest, OtherRecordsShowTheirOwnTextsWhileOneIsInserted) {
+  Field& amount = ds.fieldByName("AMOUNT");
+  amount.setDisplayFormat("#,##0.00");
+  amount.OnGetText = [](Field& f, QString& text, bool display) {
+    if (display && f.asFloat() > 25) text += " !";
+  };
+  ds.next();
+  ds.insert();  // before Bruno: the stored records keep their own values
+  ds.fieldByName("NAME").setAsString("New");
+  EXPECT_EQ(ds.valueAt(1, ds.fieldByName("NAME")).toString(), "Bruno");
+  EXPECT_EQ(ds.displayTextAt(0, amount), "10.00");
+  EXPECT_EQ(ds.displayTextAt(2, amount), "30.00 !");
+  EXPECT_EQ(ds.textAt(2, amount), "30.00");  // no edit format: the display format serves editing too
+  EXPECT_EQ(ds.fieldByName("NAME").asString(), "New");  // the record being inserted is untouched
+}
+
 TEST_F(DataSetTest, StringsAreCutToTheFieldSize) {
   ds.edit();
   ds.fieldByName("NAME").setAsString("A name much longer than ten");
