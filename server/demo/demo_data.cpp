@@ -222,10 +222,11 @@ void loadFlagsAndPrograms(Connection& c, const QString& dataDir) {
     const char* value;
     int group;
   };
-  // The photo-file switch is on for the Colombian company only.
+  // The photo-file switch is on for the Colombian company only; each company has one row of its own, so the
+  // flag's value does not depend on the order the rows come back in.
   const Flag flags[] = {
       {"Z0000017", "Guardar la foto del carné también como archivo en la carpeta compartida", "S", 1},
-      {"Z0000017", "Guardar la foto del carné también como archivo en la carpeta compartida", "N", 0},
+      {"Z0000017", "Guardar la foto del carné también como archivo en la carpeta compartida", "N", 2},
       {"Z0000001", "Longitud máxima de la identificación", "12", 0},
       {"Z0000020", "Imprimir el reverso del carné", " S ", 0},
   };

@@ -2,6 +2,7 @@
 
 #include "auth/user_directory.h"
 #include "methods/group_statement.h"
+#include "methods/mailbox_secret.h"
 #include "methods/method_support.h"
 #include "methods/program_login.h"
 #include "methods/remote_functions.h"
@@ -111,6 +112,7 @@ void registerSuiteMethods(MethodRegistry& registry) {
   registry.add(QStringLiteral("EjecutarSQL"), ejecutarSql);
   registry.add(QStringLiteral("Generic"), generic);
   registry.add(QStringLiteral("BuscarPathProgramaArreglo"), buscarPathProgramaArreglo);
+  registerMailboxMethods(registry);
 }
 
 }  // namespace zentio::server

@@ -128,7 +128,7 @@ TEST_P(DemoDataTest, EveryProviderStatementRunsAndFindsTheDemoRows) {
   const std::map<QString, int> expectedRows = {
       {"DtsPNmVorel", -1}, {"DtsPGnNivel", 1},       {"DtsPBiEmple", 1}, {"DtsPBiDatad", 1}, {"DtsPNmContr", 1},
       {"DtsPBiFoemp", 1},  {"DtsPConsulNMVOREL", 1}, {"DtsGnEmpre", 1},  {"DtsPBiCargo", 1}, {"DtsPNroCarnMax", 1},
-      {"DtsPGnDigif", 2},  {"DtsPGnNotas", 1},       {"DtsPGnNfile", 1}, {"DtsPGnConot", 1}, {"DtsPGnUsuar", 3},
+      {"DtsPGnDigif", 1},  {"DtsPGnNotas", 1},       {"DtsPGnNfile", 1}, {"DtsPGnConot", 1}, {"DtsPGnUsuar", 3},
       {"DtsPExiste", 1},   {"DtsPDRepo", 0},         {"DtsPCWord", 0},   {"DtsPGnUempr", 2},
   };
   const std::map<QString, Param> samples = sampleParameters();
