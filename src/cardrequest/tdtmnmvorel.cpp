@@ -1,4 +1,5 @@
 #include "cardrequest/tdtmnmvorel.h"
+#include "util/scope_exit.h"
 
 #include "data/sdcomconnection.h"
 #include "data/stringlist.h"
@@ -24,17 +25,7 @@ using db::Variant;
 
 TDtmNmVorel* gDtmNmVorel = nullptr;
 
-template <typename F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F f) : f_(std::move(f)) {}
-  ~ScopeExit() { f_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F f_;
-};
+using util::ScopeExit;
 
 void setStatement(data::SClientDataSet& dataSet, const QStringList& lines) {
   dataSet.setSQL(data::StringList(lines));

@@ -1,4 +1,5 @@
 #include "data/sclientdataset.h"
+#include "util/scope_exit.h"
 
 #include "data/treconcileerrorform.h"
 #include "db/db_errors.h"
@@ -32,17 +33,7 @@ class RecordingProvider : public db::Provider {
   db::ApplyResult result_;
 };
 
-template <typename F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F f) : f_(std::move(f)) {}
-  ~ScopeExit() { f_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F f_;
-};
+using util::ScopeExit;
 
 }  // namespace
 

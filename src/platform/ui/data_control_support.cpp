@@ -3,8 +3,10 @@
 #include "ui/application.h"
 #include "ui/field_data_link.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QWidget>
 
 #include <exception>
 
@@ -35,6 +37,15 @@ bool writePendingOrReport(FieldDataLink& link) {
     application().handleException(error);
     return false;
   }
+}
+
+bool leaveControl(QWidget& control, FieldDataLink& link, const QFocusEvent& event) {
+  if (event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason) return false;
+  if (!writePendingOrReport(link)) {
+    control.setFocus(Qt::OtherFocusReason);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zentio::ui

@@ -116,12 +116,7 @@ void TDBComboBox::wheelEvent(QWheelEvent* event) {
 
 void TDBComboBox::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
-  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
-  if (!writePendingOrReport(link_)) {
-    setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  showField();
+  if (leaveControl(*this, link_, *event)) showField();
 }
 
 }  // namespace zentio::ui

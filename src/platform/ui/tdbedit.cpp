@@ -72,14 +72,7 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  // Another window taking the focus (a message box, a menu) is not leaving the control.
-  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
-  if (!writePendingOrReport(link_)) {
-    // The field refused the text: the user stays in the control with what was typed.
-    setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  showField();
+  if (leaveControl(*this, link_, *event)) showField();
 }
 
 }  // namespace zentio::ui

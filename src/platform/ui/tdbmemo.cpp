@@ -54,12 +54,7 @@ void TDBMemo::insertFromMimeData(const QMimeData* source) {
 
 void TDBMemo::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
-  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
-  if (!writePendingOrReport(link_)) {
-    setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  showField();
+  if (leaveControl(*this, link_, *event)) showField();
 }
 
 }  // namespace zentio::ui
