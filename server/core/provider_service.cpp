@@ -229,7 +229,13 @@ class RecordWriter {
   std::vector<Param> params_;
 };
 
-QString missingRight(const Rights& rights, UpdateKind kind) {
+// The change log's rows record a user's own edits and deletions: whoever may change records may add them.
+bool isChangeLogInsert(const QString& table, UpdateKind kind) {
+  return kind == UpdateKind::Insert && table == QLatin1String("GN_LOGBO");
+}
+
+QString missingRight(const Rights& rights, const QString& table, UpdateKind kind) {
+  if (isChangeLogInsert(table, kind) && (rights.edit || rights.remove)) return {};
   switch (kind) {
     case UpdateKind::Insert:
       return rights.insert ? QString() : QStringLiteral("The user has no right to insert records");
@@ -307,7 +313,7 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
   for (size_t i = 0; i < records.size(); ++i) {
     if (maxErrors >= 0 && static_cast<int>(errors.size()) > maxErrors) break;
     const DeltaRecord& record = records[i];
-    const QString refused = missingRight(rights, record.kind);
+    const QString refused = missingRight(rights, table, record.kind);
     if (!refused.isEmpty()) {
       errors.push_back({static_cast<int>(i), record.kind, refused});
       continue;

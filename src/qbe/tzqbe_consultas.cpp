@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace zentio::qbe {
 
 namespace {
@@ -42,6 +44,16 @@ bool looksLikeDateMask(const QString& text, QChar separator) {
     }
   }
   return false;
+}
+
+// The first number of a query that names neither a listed query nor a file in the folder: a new query never
+// writes into a saved one (after a deletion the count names one that is still there; a renamed query may have
+// left its file under a name the list does not show).
+QString firstFreeQueryName(const QListWidget& listed, const std::function<QString(const QString&)>& fileOf) {
+  for (int number = 1;; ++number) {
+    const QString name = kSql + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    if (listed.findItems(name, Qt::MatchFixedString).isEmpty() && !QFile::exists(fileOf(name))) return name;
+  }
 }
 
 }  // namespace
@@ -123,13 +135,10 @@ void TZQBE::nuevaConsulta() {
     ui::dialogs().warning(QStringLiteral("No es posible guardar mas de %1 consultas").arg(kMaxConsultas));
     return;
   }
+  const QString name = firstFreeQueryName(*LvwConsultas, [this](const QString& query) { return queryFile(query); });
   ++FConsultas;
   QDir().mkpath(util::SuitePaths::queriesDir(FNameOwner));
-  const QString name = kSql + QStringLiteral("%1").arg(FConsultas, 3, 10, QLatin1Char('0'));
-  // The number counts the queries; after a deletion it may name one that is listed already.
-  const QList<QListWidgetItem*> listed = LvwConsultas->findItems(name, Qt::MatchFixedString);
-  QListWidgetItem* item =
-      listed.isEmpty() ? new QListWidgetItem(queryImage(false), name, LvwConsultas) : listed.front();
+  auto* item = new QListWidgetItem(queryImage(false), name, LvwConsultas);
   GuardarExpresion(name);
   GuardarOrdenamiento(name);
   LvwConsultas->setCurrentItem(item);

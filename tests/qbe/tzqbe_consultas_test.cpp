@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace zentio::qbe::testing {
 namespace {
 
@@ -165,24 +167,71 @@ TEST_F(QbeSavedQueriesTest, BorrarConsultaAsksFirst) {
   EXPECT_EQ(asked[1].icon, ui::MessageIcon::Question);
 }
 
-TEST_F(QbeSavedQueriesTest, ANewQueryAfterADeletionWritesIntoTheQueryOfItsNumber) {
-  saved(QStringLiteral("SQL001"), QStringLiteral("[SQL]\nNOM_EMPL=A\n"));
-  saved(QStringLiteral("SQL002"), QStringLiteral("[SQL]\nNOM_EMPL=B\n"));
-  saved(QStringLiteral("SQL003"), QStringLiteral("[SQL]\nNOM_EMPL=C\nCOD_EMPL=9\n"));
-  dialogs_->answerModal([](QDialog& d) {
-    select(d, QStringLiteral("SQL002"));
-    click(d, "BtnBorrarConsulta");
-    typeInRow(control<QTableWidget>(d, "GrdQbe"), QStringLiteral("Nombres"), QStringLiteral("ANA"));
-    click(d, "BtnNuevaConsulta");
-    EXPECT_EQ(listed(d), (QStringList{QStringLiteral("SQL001"), QStringLiteral("SQL003")}));
-    click(d, "BtnCancelar");
-  });
-  dialogs_->answerButton(Button::Yes);
-  TZQBE dialog(&owner_);
-  dialog.FboGn_LlamarQBE(call_);
-  const util::IniFile ini(file(QStringLiteral("SQL003")));
-  EXPECT_EQ(ini.readString(QStringLiteral("SQL"), QStringLiteral("NOM_EMPL")), QStringLiteral("ANA"));
-  EXPECT_EQ(ini.readString(QStringLiteral("SQL"), QStringLiteral("COD_EMPL")), QStringLiteral("9"));
+// The count of queries may name one that is still saved (after a deletion, or when numbers were skipped): the new
+// query takes the first free number and every saved query keeps its file as it was.
+TEST_F(QbeSavedQueriesTest, ANewQueryTakesTheFirstFreeNumberAndOverwritesNoSavedQuery) {
+  struct Case {
+    const char* name;
+    QStringList saved;
+    QString deleted;  // deleted in the dialog before "Nueva Consulta"; empty: none
+    QString created;
+    QStringList listedAfter;
+  };
+  const QList<Case> cases = {
+      {"SecondOfThreeDeleted",
+       {QStringLiteral("SQL001"), QStringLiteral("SQL002"), QStringLiteral("SQL003")},
+       QStringLiteral("SQL002"),
+       QStringLiteral("SQL002"),
+       {QStringLiteral("SQL001"), QStringLiteral("SQL003"), QStringLiteral("SQL002")}},
+      {"FirstNumberNeverUsed",
+       {QStringLiteral("SQL002"), QStringLiteral("SQL003")},
+       QString(),
+       QStringLiteral("SQL001"),
+       {QStringLiteral("SQL002"), QStringLiteral("SQL003"), QStringLiteral("SQL001")}},
+      {"RenamedQueriesLeaveTheirNumbersFree",
+       {QStringLiteral("Vencidos"), QStringLiteral("SQL001")},
+       QString(),
+       QStringLiteral("SQL002"),
+       {QStringLiteral("SQL001"), QStringLiteral("Vencidos"), QStringLiteral("SQL002")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder()).removeRecursively();
+    std::map<QString, QByteArray> before;
+    for (const QString& name : c.saved) {
+      saved(name, QStringLiteral("[SQL]\nNOM_EMPL=%1\nCOD_EMPL=9\n").arg(name));
+      QFile f(file(name));
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      before[name] = f.readAll();
+    }
+    if (!c.deleted.isEmpty()) before.erase(c.deleted);
+    dialogs_->answerModal([&](QDialog& d) {
+      if (!c.deleted.isEmpty()) {
+        select(d, c.deleted);
+        click(d, "BtnBorrarConsulta");
+      }
+      typeInRow(control<QTableWidget>(d, "GrdQbe"), QStringLiteral("Nombres"), QStringLiteral("ANA"));
+      click(d, "BtnNuevaConsulta");
+      EXPECT_EQ(listed(d), c.listedAfter);
+      EXPECT_EQ(control<QListWidget>(d, "LvwConsultas").currentItem()->text(), c.created);
+      EXPECT_EQ(static_cast<TZQBE&>(d).consultas(), c.listedAfter.size());
+      click(d, "BtnCancelar");
+    });
+    // The deletion asks first.
+    if (!c.deleted.isEmpty()) dialogs_->answerButton(Button::Yes);
+    TZQBE dialog(&owner_);
+    dialog.FboGn_LlamarQBE(call_);
+    for (const auto& [name, content] : before) {
+      QFile f(file(name));
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+      EXPECT_EQ(f.readAll(), content) << name.toStdString() << " was written into";
+    }
+    // Only the new query's own criteria: nothing of a saved query was merged into it.
+    const util::IniFile ini(file(c.created));
+    EXPECT_EQ(ini.readSectionValues(QStringLiteral("SQL")),
+              (QStringList{QStringLiteral("NOM_EMPL=ANA"), QStringLiteral("FEC_SOLI=dd/mm/yyyy")}));
+  }
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join(u'\n').toStdString();
 }
 
 struct RenameCase {
