@@ -1,0 +1,277 @@
+// The master form's construction: its components, their layout and the early set-up, plus the small public
+// operations the module calls (remote functions, sizing).
+
+#include "framework/tfrmformamaestro.h"
+
+#include "data/tzlistcomponents.h"
+#include "framework/master_form_rights.h"
+#include "notes/tznotas.h"
+#include "qbe/tzsdbqbe.h"
+#include "ui/application.h"
+#include "ui/suite_colors.h"
+#include "ui/tdbedit.h"
+#include "ui/tdbradiogroup.h"
+#include "ui/tzentiodbgrid.h"
+#include "ui/tznavegador.h"
+#include "ui/tzscmbcodigo.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zentio::framework {
+
+MasterFormRights& masterFormRights() {
+  static MasterFormRights rights;
+  return rights;
+}
+
+namespace {
+
+QFrame* makePanel(QWidget* parent, const char* name) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameShape(QFrame::StyledPanel);
+  return panel;
+}
+
+QLabel* makeStatusPanel(QWidget* parent, QHBoxLayout* row, const char* name, int stretch) {
+  auto* panel = new QLabel(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameShape(QFrame::Panel);
+  panel->setFrameShadow(QFrame::Sunken);
+  panel->setAutoFillBackground(true);
+  row->addWidget(panel, stretch);
+  return panel;
+}
+
+}  // namespace
+
+TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent) {
+  setObjectName(QStringLiteral("frmFormaMaestro"));
+  setWindowFlag(Qt::FramelessWindowHint);
+  setFont(QFont(QStringLiteral("Arial"), 8));
+
+  dtsFrm.setSNavigator(nullptr);
+  DtsGnEmpre.setDataSet(&CdsGnEmpre);
+  CdsGnUempr.setProviderName(QStringLiteral("DtsPGnUempr"));
+  CdsGnUempr.setCommandText(QStringLiteral("select * from gn_uempr where cod_usua = :P_COD_USUA"));
+  CdsTemporal.setProviderName(QStringLiteral("DtsPTemporal"));
+  CdsTmpExpExcel.setProviderName(QStringLiteral("DtsPExpExcel"));
+  for (data::SClientDataSet* ds : {&CdsGnEmpre, &CdsGnUempr, &CdsTemporal, &CdsTmpExpExcel}) {
+    ds->setRemoteServer(&DCOMCnction);
+  }
+  Exportar.defaultExtension = QStringLiteral("txt");
+  Exportar.caption = QStringLiteral("ZentiO - Exportar ");
+
+  buildControls();
+  GnNormaFormCreate();
+}
+
+TfrmFormaMaestro::~TfrmFormaMaestro() {
+  // FormDestroy. The controls are bound to the data sources and datasets held as members, so they go first.
+  if (ZDtstLgFrm) ZDtstLgFrm->SetDataSet(nullptr);
+  if (auto* main = mainDataSet(); main && started_) {
+    main->AfterOpen = savedAfterOpen_;
+    main->BeforeDelete = savedBeforeDelete_;
+    main->BeforeEdit = savedBeforeEdit_;
+    main->BeforeInsert = savedBeforeInsert_;
+  }
+  for (const BeforePostEntry& entry : ListaBeforePost) entry.dataSet->BeforePost = entry.previous;
+  ListaBeforePost.clear();
+  if (started_) {
+    ui::application().OnModalBegin = savedModalBegin_;
+    ui::application().OnModalEnd = savedModalEnd_;
+  }
+  if (ui::application().mainForm() == this) ui::application().setMainForm(nullptr);
+  qApp->removeEventFilter(this);
+  const auto children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+  qDeleteAll(children);
+}
+
+void TfrmFormaMaestro::buildControls() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  buildMenus();
+  outer->setMenuBar(MMnFrm);
+
+  auto* bar = makePanel(this, "PnlBotones");
+  buildToolButtons(bar);
+  outer->addWidget(bar);
+
+  // The grid and the record view share one place; the record view is shown over the grid.
+  auto* views = new QWidget(this);
+  views->setObjectName(QStringLiteral("PnlVistas"));
+  auto* stack = new QGridLayout(views);
+  stack->setContentsMargins(0, 0, 0, 0);
+  DBGFrm = new ui::TZentioDBgrid(views);
+  DBGFrm->setObjectName(QStringLiteral("DBGFrm"));
+  DBGFrm->setDataSource(&dtsFrm);
+  DBGFrm->setColorFilaA(16514043);
+  DBGFrm->setColorFilaB(ui::colors::clInfoBk);
+  DBGFrm->setColorFoco(16744448);
+  DBGFrm->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  DBGFrm->setTabKeyNavigation(true);
+  DBGFrm->setContextMenuPolicy(Qt::CustomContextMenu);
+  ScBFrm = new QScrollArea(views);
+  ScBFrm->setObjectName(QStringLiteral("ScBFrm"));
+  ScBFrm->setWidgetResizable(true);
+  auto* record = new QWidget;
+  record->setObjectName(QStringLiteral("ScBFrmContenido"));
+  ScBFrm->setWidget(record);
+  ScBFrm->hide();
+  stack->addWidget(DBGFrm, 0, 0);
+  stack->addWidget(ScBFrm, 0, 0);
+  outer->addWidget(views, 1);
+
+  buildAuditorPanel();
+  outer->addWidget(pnlAuditor);
+  buildStatusBar();
+  outer->addWidget(PnlStatus);
+
+  PpMGrilla = new QMenu(this);
+  PpMGrilla->setObjectName(QStringLiteral("PpMGrilla"));
+  PpMGrilla->addActions(DBGFrm->createColorActions(PpMGrilla));
+  connect(DBGFrm, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PpMGrilla->popup(DBGFrm->viewport()->mapToGlobal(at)); });
+  connect(DBGFrm, &QAbstractItemView::doubleClicked, this, [this] { DBGFrmDblClick(); });
+
+  ZDtstLgFrm = new data::TZDatasetLog(this);
+  ZDtstLgFrm->setObjectName(QStringLiteral("ZDtstLgFrm"));
+  ZDtstLgFrm->Enabled = true;
+  ZDtstLgFrm->SetCloseTime(60000);
+
+  markLaterItems();
+}
+
+void TfrmFormaMaestro::buildAuditorPanel() {
+  pnlAuditor = makePanel(this, "pnlAuditor");
+  auto* row = new QHBoxLayout(pnlAuditor);
+  auto* userLabel = new QLabel(QStringLiteral("Usuario"), pnlAuditor);
+  DBEUsuario = new ui::TDBEdit(pnlAuditor);
+  DBEUsuario->setObjectName(QStringLiteral("DBEUsuario"));
+  DBEUsuario->setDataSource(&dtsFrm);
+  DBEUsuario->setDataField(QStringLiteral("act_usua"));
+  DBEUsuario->setMaxLength(8);
+  DBEUsuario->setEnabled(false);
+  userLabel->setBuddy(DBEUsuario);
+  auto* dateLabel = new QLabel(QStringLiteral("Fecha/Hora"), pnlAuditor);
+  DBEFecha = new ui::TDBEdit(pnlAuditor);
+  DBEFecha->setObjectName(QStringLiteral("DBEFecha"));
+  DBEFecha->setDataSource(&dtsFrm);
+  DBEFecha->setDataField(QStringLiteral("act_hora"));
+  DBEFecha->setEnabled(false);
+  dateLabel->setBuddy(DBEFecha);
+  dbrgAuditor = new ui::TDBRadioGroup(pnlAuditor);
+  dbrgAuditor->setObjectName(QStringLiteral("dbrgAuditor"));
+  dbrgAuditor->setItems({QStringLiteral("Adicionó"), QStringLiteral("Modificó"), QStringLiteral("Temporal")});
+  dbrgAuditor->setValues({QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("T")});
+  dbrgAuditor->setColumns(3);
+  dbrgAuditor->setDataSource(&dtsFrm);
+  dbrgAuditor->setDataField(QStringLiteral("act_esta"));
+  dbrgAuditor->setEnabled(false);
+  row->addWidget(userLabel);
+  row->addWidget(DBEUsuario);
+  row->addWidget(dateLabel);
+  row->addWidget(DBEFecha);
+  row->addWidget(dbrgAuditor, 1);
+}
+
+void TfrmFormaMaestro::buildStatusBar() {
+  PnlStatus = makePanel(this, "PnlStatus");
+  auto* row = new QHBoxLayout(PnlStatus);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(1);
+  Panel4 = makeStatusPanel(PnlStatus, row, "Panel4", 1);
+  PD = makeStatusPanel(PnlStatus, row, "PD", 6);
+  PD->setText(QString::fromLatin1(kProductLabel));
+  pnlEmpresa = makePanel(PnlStatus, "pnlEmpresa");
+  pnlEmpresa->setAutoFillBackground(true);
+  auto* companyRow = new QHBoxLayout(pnlEmpresa);
+  companyRow->setContentsMargins(2, 0, 2, 0);
+  dbtEmpresa = new QLabel(pnlEmpresa);
+  dbtEmpresa->setObjectName(QStringLiteral("dbtEmpresa"));
+  companyRow->addWidget(dbtEmpresa);
+  row->addWidget(pnlEmpresa, 2);
+  pnlUsuario = makeStatusPanel(PnlStatus, row, "pnlUsuario", 2);
+  pnlPrograma = makeStatusPanel(PnlStatus, row, "pnlPrograma", 2);
+  pnlMotor = makeStatusPanel(PnlStatus, row, "pnlMotor", 1);
+
+  // dbtEmpresa shows INI_EMPR of the selected company's record.
+  DtsGnEmpre.OnDataChange = [this](db::DataSource& source, db::Field*) {
+    db::DataSet* ds = source.dataSet();
+    db::Field* initials = ds && ds->active() ? ds->findField(QStringLiteral("INI_EMPR")) : nullptr;
+    dbtEmpresa->setText(initials ? initials->asString() : QString());
+  };
+  setDefaultCompanyColors(false);
+}
+
+void TfrmFormaMaestro::setDefaultCompanyColors(bool isDefaultCompany) {
+  const ui::ColorCode color = isDefaultCompany ? ui::colors::clBtnFace : ui::colors::clInfoBk;
+  for (QWidget* panel : std::initializer_list<QWidget*>{Panel4, PD, pnlUsuario, pnlPrograma, pnlEmpresa}) {
+    ui::setControlColor(*panel, color);
+  }
+}
+
+void TfrmFormaMaestro::GnNormaFormCreate() {
+  // The named-component list is the process-wide one of the client forms; it exists from its first use.
+  data::TZListComponents::shared();
+  MnuParametros = new QMenu(QStringLiteral("&Parámetros"), MMnFrm);
+  MnuParametros->setObjectName(QStringLiteral("MnuParametros"));
+  MnuParametros->menuAction()->setObjectName(QStringLiteral("MnuParametros"));
+  MMnFrm->insertMenu(N1->menuAction(), MnuParametros);
+  MnuIGnDigif = MnuParametros->addAction(QStringLiteral("Digi&Flags"), this, [this] { MnuIGnDigifClick(); });
+  MnuIGnDigif->setObjectName(QStringLiteral("MnuIGnDigif"));
+  MnuParametrosDependInfo = MnuParametros->addAction(QStringLiteral("Librerías Vinculadas"));
+  MnuParametrosDependInfo->setObjectName(QStringLiteral("MnuParametrosDependInfo"));
+  // The dependency information dialog is not part of this module yet.
+  MnuParametrosDependInfo->setEnabled(false);
+}
+
+void TfrmFormaMaestro::setProgramName(const QString& name) {
+  programName_ = name;
+  pnlPrograma->setText(name);
+}
+
+data::SClientDataSet* TfrmFormaMaestro::mainDataSet() const {
+  return dynamic_cast<data::SClientDataSet*>(DBQbe1->dataset());
+}
+
+int TfrmFormaMaestro::ExecRemoteFunction(const QString& FunctionName, const db::Variant& pDataIn, QString& pStError,
+                                         db::Variant& pDataOut) {
+  pStError.clear();
+  pDataOut = db::Variant();
+  return TFrmCliAncestro::ExecRemoteFunction(&DCOMCnction, FunctionName, pDataIn, pDataOut, pStError);
+}
+
+void TfrmFormaMaestro::CambiarTamano(int Alto, int Ancho) {
+  setMaximumHeight(Alto - 18);
+  setMaximumWidth(Ancho - 2);
+}
+
+void TfrmFormaMaestro::CambiarAltura(int Alto) {
+  setMaximumHeight(Alto - 18);
+}
+
+void TfrmFormaMaestro::showEvent(QShowEvent* event) {
+  TFrmCliAncestro::showEvent(event);
+  if (started_) return;
+  // The show handler: errors reach the application's handler, as every handler's do.
+  try {
+    FormCreate();
+  } catch (const std::exception& error) {
+    ui::application().handleException(error);
+  }
+}
+
+}  // namespace zentio::framework

@@ -1,0 +1,296 @@
+#pragma once
+
+// TfrmFormaMaestro: the base of every maintenance screen of a module. It carries the grid view and the record
+// view of the main dataset, the navigator, query by example, notes, the company selector, the tool buttons and
+// menus, the status bar and the connection to the application server; it hooks the main dataset to enforce the
+// user's rights and runs the start-up against the server when it is first shown.
+//
+// A derived form puts its record controls into ScBFrm, gives DBGFrm its columns, sets DBQbe1's dataset, dtsFrm's
+// dataset and the program name, then calls FormCreate (the show handler runs it once when nobody did).
+
+#include "data/sclientdataset.h"
+#include "data/sdatasource.h"
+#include "data/sdcomconnection.h"
+#include "data/tfrmcliancestro.h"
+#include "data/tzdatasetlog.h"
+#include "db/variant.h"
+#include "framework/app_exception.h"
+#include "ui/dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+
+namespace zentio::ui {
+class TDBEdit;
+class TDBRadioGroup;
+class TZentioDBgrid;
+class TZNavegador;
+class TZsCmbCodigo;
+}  // namespace zentio::ui
+namespace zentio::qbe {
+class TZSDBQbe;
+}
+namespace zentio::notes {
+class TZNotas;
+}
+
+namespace zentio::framework {
+
+class TfrmFormaMaestro;
+
+// The controls of a kind inside a form. The suite's control classes carry no meta-object of their own, so the
+// kind is told by the C++ type, not by Qt's.
+template <typename T>
+std::vector<T*> controlsOf(const QObject& form) {
+  std::vector<T*> found;
+  for (QObject* child : form.findChildren<QObject*>()) {
+    if (auto* control = dynamic_cast<T*>(child)) found.push_back(control);
+  }
+  return found;
+}
+
+// The parts of the start-up that belong to the session start (login, rights, companies, initial query). Each
+// step is optional; a form without them starts with the rights already in masterFormRights() and as a user
+// with companies.
+struct MasterFormSessionSteps {
+  // Before connecting: session user, permission string, connection properties.
+  std::function<void(TfrmFormaMaestro&)> prepare;
+  // Connect and log in; raising leaves the form without data.
+  std::function<void(TfrmFormaMaestro&)> login;
+  // The login answer: false when access is denied (the application ends).
+  std::function<bool(TfrmFormaMaestro&)> evaluate;
+  // Rights, component wiring, server information; answers whether the user has companies.
+  std::function<bool(TfrmFormaMaestro&)> apply;
+  // Fill and select the company, set the date format and run the initial query.
+  std::function<void(TfrmFormaMaestro&)> companies;
+};
+
+class TfrmFormaMaestro : public data::TFrmCliAncestro {
+ public:
+  // The label the hint panel shows when there is no hint.
+  static constexpr const char* kProductLabel = "ZentiO";
+
+  explicit TfrmFormaMaestro(QWidget* parent = nullptr);
+  ~TfrmFormaMaestro() override;
+  TfrmFormaMaestro(const TfrmFormaMaestro&) = delete;
+  TfrmFormaMaestro& operator=(const TfrmFormaMaestro&) = delete;
+
+  // Non-visual components, owned by the form.
+  data::SDCOMConnection DCOMCnction;
+  data::SClientDataSet CdsGnEmpre{QStringLiteral("CdsGnEmpre")};
+  data::SClientDataSet CdsGnUempr{QStringLiteral("CdsGnUempr")};
+  data::SClientDataSet CdsTemporal{QStringLiteral("CdsTemporal")};
+  data::SClientDataSet CdsTmpExpExcel{QStringLiteral("CdsTmpExpExcel")};
+  data::SDataSource DtsGnEmpre;
+  data::SDataSource dtsFrm;
+  // The save dialog of the text export.
+  ui::FileRequest Exportar;
+
+  // Controls, owned by the form as their parent.
+  QMenuBar* MMnFrm = nullptr;
+  ui::TZentioDBgrid* DBGFrm = nullptr;
+  QScrollArea* ScBFrm = nullptr;
+  ui::TZNavegador* ZNvgdrFrm = nullptr;
+  qbe::TZSDBQbe* DBQbe1 = nullptr;
+  notes::TZNotas* NotasZentio = nullptr;
+  ui::TZsCmbCodigo* cmbEmpresa = nullptr;
+  data::TZDatasetLog* ZDtstLgFrm = nullptr;
+  QMenu* PpMGrilla = nullptr;
+  QMenu* PpFiltro = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* TBtnFiltro = nullptr;
+  QFrame* PnlFiltQbe = nullptr;
+  QToolButton* SpFiltroFecha = nullptr;
+  QFrame* PnlFecFilt = nullptr;
+  QFrame* pnlAuditor = nullptr;
+  ui::TDBEdit* DBEUsuario = nullptr;
+  ui::TDBEdit* DBEFecha = nullptr;
+  ui::TDBRadioGroup* dbrgAuditor = nullptr;
+  QFrame* PnlStatus = nullptr;
+  QLabel* Panel4 = nullptr;
+  QLabel* PD = nullptr;
+  QFrame* pnlEmpresa = nullptr;
+  QLabel* dbtEmpresa = nullptr;
+  QLabel* pnlUsuario = nullptr;
+  QLabel* pnlPrograma = nullptr;
+  QLabel* pnlMotor = nullptr;
+  QFrame* PnlZentiO = nullptr;
+  QLabel* ImgZentiO = nullptr;
+  QToolButton* SpdBttnCorreo = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QToolButton* SpeedButton4 = nullptr;
+  QToolButton* spbReporte = nullptr;
+  QToolButton* spbPreview = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QToolButton* SpdBttnGraph = nullptr;
+  QToolButton* SpdBttnReportes = nullptr;
+  QToolButton* SpBAyuda = nullptr;
+  QToolButton* SpExportaExcel = nullptr;
+  QToolButton* spAccessExport = nullptr;
+  QToolButton* SBReglas = nullptr;
+  QToolButton* SBReglasInactivo = nullptr;
+
+  // Menus and their items.
+  QMenu* Archivo1 = nullptr;
+  QMenu* Edicion1 = nullptr;
+  QMenu* Exportar1 = nullptr;
+  QMenu* Correo1 = nullptr;
+  QMenu* N1 = nullptr;
+  QMenu* MnuParametros = nullptr;
+  QMenu* BorradoenGrupo1 = nullptr;
+  QMenu* ActualizacionenGrupo1 = nullptr;
+  QAction* InfoBde = nullptr;
+  QAction* Imprimir3 = nullptr;
+  QAction* PrepararPgina1 = nullptr;
+  QAction* Imprimir1 = nullptr;
+  QAction* GenerarReportes1 = nullptr;
+  QAction* Cortar1 = nullptr;
+  QAction* Copiar1 = nullptr;
+  QAction* Pegar1 = nullptr;
+  QAction* QBE1 = nullptr;
+  QAction* Tabla1 = nullptr;
+  QAction* LogRegistro1 = nullptr;
+  QAction* LogGeneral1 = nullptr;
+  QAction* LogRegistro2 = nullptr;
+  QAction* LogGeneral2 = nullptr;
+  QAction* Texto1 = nullptr;
+  QAction* MnuIExportXML = nullptr;
+  QAction* Ayuda1 = nullptr;
+  QAction* zzz1 = nullptr;
+  QAction* AcercadeZentiO1 = nullptr;
+  QAction* MnuIGnDigif = nullptr;
+  QAction* MnuParametrosDependInfo = nullptr;
+
+  // Fields of the class.
+  QStringList Lista;
+  struct BeforePostEntry {
+    db::DataSet* dataSet;
+    db::DataSet::Event previous;
+  };
+  std::vector<BeforePostEntry> ListaBeforePost;
+  bool Bandera = true;
+  bool gBoCopyPaste = false;
+  QString gStSqlExcel;
+  std::int16_t gSmCantHilos = 1;
+  QString gStSvrVersion;
+  QString gStSvrDate;
+  QString gStMaquina;
+  bool gBoActivarSound = false;
+  // The record clipboard, an array with bounds 0..1.
+  db::Variant gVrRegistro;
+  // The program's digital flags (codes), read when needed.
+  QStringList gLsDigiflags;
+
+  // The session start's steps, set by whoever provides them before the form is shown.
+  MasterFormSessionSteps SessionSteps;
+
+  // Session values the form shows and passes on.
+  const QString& programName() const { return programName_; }
+  void setProgramName(const QString& name);
+  const QString& sessionUser() const { return sessionUser_; }
+  void setSessionUser(const QString& user) { sessionUser_ = user; }
+  // The main dataset: the one the query-by-example button works on.
+  data::SClientDataSet* mainDataSet() const;
+
+  // Published handlers.
+  void GnNormaFormCreate();
+  // Start-up; runs once. Errors of the session start reach the caller and leave the form without data.
+  virtual void FormCreate();
+  bool started() const { return started_; }
+  void FormClose();
+  void SpeedButton1Click();
+  void Tabla1Click();
+  void DBGFrmDblClick() { SpeedButton1Click(); }
+  void QBE1Click();
+  void DBQbe1Click();
+  void NotasZentioClick();
+  void AfterOpenMaestro(db::DataSet& dataSet);
+  void BeforeInsertMaestro(db::DataSet& dataSet);
+  void BeforeEditMaestro(db::DataSet& dataSet);
+  void BeforeDeleteMaestro(db::DataSet& dataSet);
+  void BeforePostMaestro(db::DataSet& dataSet);
+  void dtsFrmDataChange();
+  // Runs the saved click handler of the print control that was used, after the pending-changes check.
+  void EventoClickReportes(QObject* sender);
+  void MostrarAyuda(const QString& hint);
+  void ApplicationEventsModalBegin();
+  void ApplicationEventsModalEnd();
+  void ObjectMouseEnter(QWidget* control);
+  void ObjectMouseLeave();
+  // Key handlers: each answers whether the key was consumed; DBGFrmKeyPress may change the key.
+  bool FormKeyPress(int key, Qt::KeyboardModifiers modifiers);
+  void DBGFrmKeyPress(QChar& key) const;
+  bool DBGFrmKeyDown(int key);
+  // Selects the grid column whose title is the caption (trimmed, first "&" removed).
+  void SetupColumnaGrilla(const QString& caption);
+  void zzz1Click();
+  void MnuIGnDigifClick();
+
+  // The print controls' handlers as a derived form sets them; the master form routes all five through
+  // EventoClickReportes.
+  std::function<void()> OnSpbPreviewClick, OnSpbReporteClick, OnImprimir3Click, OnImprimir1Click, OnPrepararPgina1Click;
+
+  // Public operations.
+  int ExecRemoteFunction(const QString& FunctionName, const db::Variant& pDataIn, QString& pStError,
+                         db::Variant& pDataOut);
+  void CambiarTamano(int Alto, int Ancho);
+  void CambiarAltura(int Alto);
+
+  // The status bar colours: the button face for the user's default company, else the info background.
+  void setDefaultCompanyColors(bool isDefaultCompany);
+  // The column jump list of PpMGrilla: rebuilt from the grid's column titles.
+  void buildColumnJumpList();
+  QList<QAction*> columnJumpItems() const { return jumpItems_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildToolButtons(QWidget* bar);
+  void buildMenus();
+  void buildStatusBar();
+  void buildAuditorPanel();
+  void markLaterItems();
+  void decorateComponents();
+  void installHooks();
+  void finishStartUp(bool hasCompanies);
+  void watchHints(QWidget* control);
+  void watchNavigatorHints(ui::TZNavegador& navigator);
+  void disableEditWhenEmpty(db::DataSet& dataSet);
+  void checkPendingChanges() const;
+  bool isOwnDescendant(QObject* object) const;
+
+  QString programName_;
+  QString sessionUser_;
+  bool started_ = false;
+  AppException appException_;
+  QList<QAction*> jumpItems_;
+  QAction* jumpSeparator_ = nullptr;
+
+  // The main dataset's handlers as they were when the hooks went in.
+  db::DataSet::Event savedAfterOpen_, savedBeforeDelete_, savedBeforeEdit_, savedBeforeInsert_;
+  // The print controls' handlers as they were when the hooks went in.
+  std::function<void()> savedPreview_, savedReporte_, savedImprimir3_, savedImprimir1_, savedPreparar_;
+  // The application's modal handlers found at start-up, called after the form's own.
+  std::function<void()> savedModalBegin_, savedModalEnd_;
+  std::vector<QWidget*> disabledByModal_;
+};
+
+}  // namespace zentio::framework

@@ -1,0 +1,256 @@
+// The master form's hooks: on the main dataset (rights and the delete question), on the application (hints,
+// errors, modal dialogs), on the keyboard, and the closing of the form.
+
+#include "framework/tfrmformamaestro.h"
+
+#include "db/db_errors.h"
+#include "framework/master_form_rights.h"
+#include "qbe/tzsdbqbe.h"
+#include "ui/application.h"
+#include "ui/dataset_table_model.h"
+#include "ui/dialogs.h"
+#include "ui/tzentiodbgrid.h"
+#include "ui/tznavegador.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace zentio::framework {
+
+void TfrmFormaMaestro::installHooks() {
+  ui::Application& app = ui::application();
+  app.OnHint = [this](const QString& hint) { MostrarAyuda(hint); };
+  appException_.setForm(this);
+  appException_.install();
+  // The form asks itself before a delete (BeforeDeleteMaestro), so the navigator must not ask too.
+  ZNvgdrFrm->setConfirmDelete(false);
+  gBoActivarSound = false;
+  savedModalBegin_ = app.OnModalBegin;
+  savedModalEnd_ = app.OnModalEnd;
+  app.OnModalBegin = [this] { ApplicationEventsModalBegin(); };
+  app.OnModalEnd = [this] { ApplicationEventsModalEnd(); };
+
+  if (db::DataSet* main = DBQbe1->dataset()) {
+    savedAfterOpen_ = main->AfterOpen;
+    savedBeforeDelete_ = main->BeforeDelete;
+    savedBeforeEdit_ = main->BeforeEdit;
+    savedBeforeInsert_ = main->BeforeInsert;
+    main->AfterOpen = [this](db::DataSet& ds) { AfterOpenMaestro(ds); };
+    main->BeforeDelete = [this](db::DataSet& ds) { BeforeDeleteMaestro(ds); };
+    main->BeforeEdit = [this](db::DataSet& ds) { BeforeEditMaestro(ds); };
+    main->BeforeInsert = [this](db::DataSet& ds) { BeforeInsertMaestro(ds); };
+  }
+  savedPreview_ = OnSpbPreviewClick;
+  savedReporte_ = OnSpbReporteClick;
+  savedImprimir3_ = OnImprimir3Click;
+  savedImprimir1_ = OnImprimir1Click;
+  savedPreparar_ = OnPrepararPgina1Click;
+
+  dtsFrm.OnDataChange = [this](db::DataSource&, db::Field*) { dtsFrmDataChange(); };
+  // Key preview: the form sees every key of its controls before they do.
+  qApp->installEventFilter(this);
+}
+
+void TfrmFormaMaestro::BeforeInsertMaestro(db::DataSet& dataSet) {
+  if (!MasterFormRights::allows(masterFormRights().insert)) Abort();
+  if (savedBeforeInsert_) savedBeforeInsert_(dataSet);
+}
+
+void TfrmFormaMaestro::BeforeEditMaestro(db::DataSet& dataSet) {
+  if (!MasterFormRights::allows(masterFormRights().edit)) Abort();
+  if (savedBeforeEdit_) savedBeforeEdit_(dataSet);
+}
+
+void TfrmFormaMaestro::BeforeDeleteMaestro(db::DataSet& dataSet) {
+  if (!MasterFormRights::allows(masterFormRights().deleteRecords)) Abort();
+  if (!ui::dialogs().confirm(QStringLiteral("Eliminar Registro ?"), ui::application().title())) Abort();
+  if (savedBeforeDelete_) savedBeforeDelete_(dataSet);
+}
+
+void TfrmFormaMaestro::disableEditWhenEmpty(db::DataSet& dataSet) {
+  dtsFrm.setAutoEdit(true);
+  if (dataSet.isEmpty()) {
+    ZNvgdrFrm->button(ui::NavigateBtn::nbEdit)->setEnabled(false);
+    dtsFrm.setAutoEdit(false);
+  }
+}
+
+void TfrmFormaMaestro::AfterOpenMaestro(db::DataSet& dataSet) {
+  disableEditWhenEmpty(dataSet);
+  Panel4->setText(QString::number(dataSet.recordCount()));
+  if (savedAfterOpen_) savedAfterOpen_(dataSet);
+}
+
+void TfrmFormaMaestro::dtsFrmDataChange() {
+  if (db::DataSet* ds = dtsFrm.dataSet(); ds && ds->active()) disableEditWhenEmpty(*ds);
+}
+
+void TfrmFormaMaestro::BeforePostMaestro(db::DataSet& dataSet) {
+  const auto entry = std::find_if(ListaBeforePost.begin(), ListaBeforePost.end(),
+                                  [&](const BeforePostEntry& e) { return e.dataSet == &dataSet; });
+  if (entry == ListaBeforePost.end()) return;
+  if (db::Field* stamp = dataSet.findField(QStringLiteral("ACT_HORA"))) {
+    std::vector<db::Variant> args;
+    stamp->setValue(DCOMCnction.call(QStringLiteral("BuscarFechaServidor"), args));
+  }
+  if (entry->previous) entry->previous(dataSet);
+}
+
+void TfrmFormaMaestro::checkPendingChanges() const {
+  if (db::DataSet* main = DBQbe1->dataset()) ValidarDtsState(*main);
+}
+
+void TfrmFormaMaestro::MostrarAyuda(const QString& hint) {
+  PD->setText(hint.isEmpty() ? QString::fromLatin1(kProductLabel) : hint);
+}
+
+void TfrmFormaMaestro::ObjectMouseEnter(QWidget* control) {
+  if (!control->toolTip().isEmpty()) PD->setText(control->toolTip());
+}
+
+void TfrmFormaMaestro::ObjectMouseLeave() {
+  PD->setText(QString::fromLatin1(kProductLabel));
+}
+
+void TfrmFormaMaestro::watchHints(QWidget* control) {
+  control->setProperty("zentioHintPanel", true);
+}
+
+void TfrmFormaMaestro::watchNavigatorHints(ui::TZNavegador& navigator) {
+  for (int b = 0; b < ui::TZNavegador::kButtonCount; ++b) {
+    watchHints(navigator.button(static_cast<ui::NavigateBtn>(b)));
+  }
+}
+
+void TfrmFormaMaestro::ApplicationEventsModalBegin() {
+  // Only what is enabled now is disabled, so that the end gives back exactly the state the dialog found.
+  disabledByModal_.clear();
+  if (isEnabled()) disabledByModal_.push_back(this);
+  for (ui::TZentioDBgrid* grid : controlsOf<ui::TZentioDBgrid>(*this)) {
+    if (grid->isEnabled()) disabledByModal_.push_back(grid);
+  }
+  for (QWidget* w : disabledByModal_) w->setEnabled(false);
+  QCoreApplication::processEvents();
+  if (savedModalBegin_) savedModalBegin_();
+}
+
+void TfrmFormaMaestro::ApplicationEventsModalEnd() {
+  for (QWidget* w : disabledByModal_) w->setEnabled(true);
+  disabledByModal_.clear();
+  if (savedModalEnd_) savedModalEnd_();
+}
+
+bool TfrmFormaMaestro::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
+  if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
+  QWidget* active = QApplication::focusWidget();
+  for (QWidget* w = active; w; w = w->parentWidget()) {
+    if (qobject_cast<QAbstractItemView*>(w)) return false;
+  }
+  const bool backwards = key == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier);
+  focusNextPrevChild(!backwards);
+  return true;
+}
+
+void TfrmFormaMaestro::DBGFrmKeyPress(QChar& key) const {
+  const QModelIndex current = DBGFrm->currentIndex();
+  const db::Field* field = current.isValid() ? DBGFrm->columnField(current.column()) : nullptr;
+  if (field && field->tag() == 1 && key >= QLatin1Char('a') && key <= QLatin1Char('z')) key = key.toUpper();
+}
+
+bool TfrmFormaMaestro::DBGFrmKeyDown(int key) {
+  if (MasterFormRights::allows(masterFormRights().insert)) return false;
+  db::DataSet* ds = dtsFrm.dataSet();
+  if (!ds || !ds->active()) return false;
+  const bool lastColumn = DBGFrm->currentIndex().column() == DBGFrm->model()->columnCount() - 1;
+  if (key != Qt::Key_Down && !(key == Qt::Key_Tab && lastColumn)) return false;
+  // The grid would append a record past the last one; with no insert right the key stops there.
+  struct ControlsOff {
+    db::DataSet& ds;
+    explicit ControlsOff(db::DataSet& d) : ds(d) { ds.disableControls(); }
+    ~ControlsOff() { ds.enableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+  } off(*ds);
+  ds->next();
+  if (ds->eof()) return true;
+  ds->prior();
+  return false;
+}
+
+bool TfrmFormaMaestro::isOwnDescendant(QObject* object) const {
+  for (QObject* o = object; o; o = o->parent()) {
+    if (o == this) return true;
+  }
+  return false;
+}
+
+bool TfrmFormaMaestro::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::Enter && type != QEvent::Leave) return false;
+  if (!watched->isWidgetType() || !isOwnDescendant(watched)) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (type == QEvent::Enter || type == QEvent::Leave) {
+    if (widget->property("zentioHintPanel").toBool()) {
+      type == QEvent::Enter ? ObjectMouseEnter(widget) : ObjectMouseLeave();
+    }
+    return false;
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  // Only the receiving widget (the focus widget) is previewed, not every parent the event climbs through.
+  if (widget != QApplication::focusWidget()) return false;
+  bool inGrid = false;
+  for (QWidget* w = widget; w; w = w->parentWidget()) {
+    if (w == DBGFrm) inGrid = true;
+  }
+  try {
+    if (FormKeyPress(key->key(), key->modifiers())) return true;
+    if (inGrid) {
+      if (DBGFrmKeyDown(key->key())) return true;
+      const QString text = key->text();
+      if (text.size() == 1) {
+        QChar c = text.at(0);
+        DBGFrmKeyPress(c);
+        if (c != text.at(0)) {
+          QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ShiftModifier, QString(c),
+                          key->isAutoRepeat(), static_cast<ushort>(key->count()));
+          QCoreApplication::sendEvent(watched, &upper);
+          return true;
+        }
+      }
+    }
+  } catch (const std::exception& error) {
+    ui::application().handleException(error);
+    return true;
+  }
+  return false;
+}
+
+void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
+  FormClose();
+  TFrmCliAncestro::closeEvent(event);
+}
+
+void TfrmFormaMaestro::FormClose() {
+  try {
+    if (DBGFrm->colorsChanged() &&
+        ui::dialogs().confirm(QStringLiteral("Desea Guardar La Nueva Configuración de Colores de La Grilla"))) {
+      DBGFrm->saveColors();
+    }
+  } catch (const std::exception& error) {
+    ui::application().handleException(error);
+  }
+  DBGFrm->setColorsChanged(false);
+  // Leaving the program is told to the server as a courtesy; a server that cannot be reached changes nothing.
+  if (!DCOMCnction.connected()) return;
+  try {
+    std::vector<db::Variant> args{db::Variant(programName_)};
+    DCOMCnction.call(QStringLiteral("ActualizarSalidas"), args);
+  } catch (...) {
+  }
+}
+
+}  // namespace zentio::framework

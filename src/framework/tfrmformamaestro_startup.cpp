@@ -1,0 +1,109 @@
+// The master form's start-up, in its fixed order: title and addresses, the decoration of the derived form's
+// components, the session start's preparation, the hooks, the login, the rights and, for a user with companies,
+// the company, the initial query and the tools the screen offers on its records.
+
+#include "framework/tfrmformamaestro.h"
+
+#include "framework/tzpfield.h"
+#include "notes/notes_glyphs.h"
+#include "notes/tznotas.h"
+#include "qbe/tzsdbqbe.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/tzentiodbgrid.h"
+#include "ui/tznavegador.h"
+#include "ui/tzsfecha.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSysInfo>
+
+namespace zentio::framework {
+
+void TfrmFormaMaestro::decorateComponents() {
+  for (TZPField* lookup : controlsOf<TZPField>(*this)) {
+    lookup->setFixedSize(28, 28);
+    watchHints(lookup);
+  }
+  for (ui::TZsFecha* date : controlsOf<ui::TZsFecha>(*this)) date->setFixedSize(28, 28);
+  for (qbe::TZSDBQbe* qbe : controlsOf<qbe::TZSDBQbe>(*this)) {
+    qbe->setFixedSize(28, 28);
+    watchHints(qbe);
+  }
+  NotasZentio->setGlyphName(notes::kGlyphNotas);
+  NotasZentio->setFixedSize(28, 28);
+  watchHints(NotasZentio);
+  for (QToolButton* button : {SpdBttnCorreo, SpeedButton2, SpeedButton4, spbReporte, spbPreview, SpeedButton1,
+                              SpdBttnGraph, SpdBttnReportes, SpBAyuda, SpExportaExcel, spAccessExport}) {
+    watchHints(button);
+  }
+  watchHints(ImgZentiO);
+  for (ui::TZNavegador* navigator : controlsOf<ui::TZNavegador>(*this)) {
+    navigator->setFixedHeight(28);
+    if (navigator->hints().isEmpty()) {
+      QStringList hints;
+      for (int b = 0; b < ui::TZNavegador::kButtonCount; ++b) {
+        hints << ui::TZNavegador::defaultHint(static_cast<ui::NavigateBtn>(b));
+      }
+      navigator->setHints(hints);
+    }
+    watchNavigatorHints(*navigator);
+  }
+}
+
+void TfrmFormaMaestro::FormCreate() {
+  if (started_) return;
+  started_ = true;
+  ui::Application& app = ui::application();
+  app.setTitle(NotasZentio->tituloForma());
+  app.setMainForm(this);
+  gLsDigiflags.clear();
+  gStSqlExcel.clear();
+  decorateComponents();
+
+  if (SessionSteps.prepare) SessionSteps.prepare(*this);
+  installHooks();
+  if (SessionSteps.login) SessionSteps.login(*this);
+
+  pnlPrograma->setText(programName_);
+  Lista.clear();
+  ListaBeforePost.clear();
+  gVrRegistro = db::Variant::array(0, 1);
+  Bandera = true;
+  gStMaquina = QSysInfo::machineHostName().left(50);
+
+  if (SessionSteps.evaluate && !SessionSteps.evaluate(*this)) {
+    // Access denied: the session start has told the user; the application ends.
+    QCoreApplication::exit(0);
+    return;
+  }
+  const bool hasCompanies = SessionSteps.apply ? SessionSteps.apply(*this) : true;
+  finishStartUp(hasCompanies);
+  watchNavigatorHints(*ZNvgdrFrm);
+}
+
+void TfrmFormaMaestro::finishStartUp(bool hasCompanies) {
+  if (!hasCompanies) {
+    ui::dialogs().error(
+        QStringLiteral("El Usuario \"%1\" no tiene permisos para la(s) empresa(s) del sistema.").arg(sessionUser_));
+    return;
+  }
+  if (SessionSteps.companies) SessionSteps.companies(*this);
+  DBGFrm->setColorsChanged(false);
+  if (data::SClientDataSet* main = mainDataSet()) {
+    ZDtstLgFrm->SetDataSet(main);
+    ZDtstLgFrm->Enabled = true;
+    ZDtstLgFrm->Usuario = sessionUser_;
+  }
+  // The notes glyph says whether the screen has notes; a server that cannot answer leaves the plain one.
+  NotasZentio->setGlyphName(notes::kGlyphNotas);
+  if (DCOMCnction.connected()) {
+    try {
+      if (NotasZentio->ExistenNotas()) NotasZentio->setGlyphName(notes::kGlyphNotasB);
+    } catch (const std::exception&) {
+    }
+  }
+  buildColumnJumpList();
+}
+
+}  // namespace zentio::framework
