@@ -22,5 +22,7 @@ function(zentio_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   zentio_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENTIO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT
+                       "QT_QPA_PLATFORM=offscreen;ZENTIO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZENTIO_ZQUERROR_LOG=${PROJECT_BINARY_DIR}/Testing/zquerror.log")
+  # The error library writes its calls to that log instead of opening a box nobody could close in a test run.
 endfunction()

@@ -3,8 +3,11 @@
 
 #include "framework/tfrmformamaestro.h"
 
+#include "data/tzdatasetloglist.h"
 #include "data/tzlistcomponents.h"
+#include "framework/company_selector.h"
 #include "framework/master_form_rights.h"
+#include "framework/session_start.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
@@ -62,6 +65,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent) {
 
   dtsFrm.setSNavigator(nullptr);
   DtsGnEmpre.setDataSet(&CdsGnEmpre);
+  CdsGnEmpre.setProviderName(QStringLiteral("DtsGnEmpre"));
   CdsGnUempr.setProviderName(QStringLiteral("DtsPGnUempr"));
   CdsGnUempr.setCommandText(QStringLiteral("select * from gn_uempr where cod_usua = :P_COD_USUA"));
   CdsTemporal.setProviderName(QStringLiteral("DtsPTemporal"));

@@ -15,6 +15,7 @@
 #include "data/tzdatasetlog.h"
 #include "db/variant.h"
 #include "framework/app_exception.h"
+#include "framework/session_values.h"
 #include "ui/dialogs.h"
 
 #include <QList>
@@ -48,8 +49,14 @@ namespace zentio::notes {
 class TZNotas;
 }
 
+namespace zentio::data {
+class TZDatasetLogList;
+}
+
 namespace zentio::framework {
 
+class CompanySelector;
+class SessionStart;
 class TfrmFormaMaestro;
 
 // The controls of a kind inside a form. The suite's control classes carry no meta-object of their own, so the
@@ -198,6 +205,14 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // The session start's steps, set by whoever provides them before the form is shown.
   MasterFormSessionSteps SessionSteps;
 
+  // The session the form starts with. Setting it fills SessionSteps with the session start against the server
+  // the values name; the derived values (session user, company, engine) are read back here after the start.
+  const SessionValues& sessionValues() const { return session_; }
+  void setSessionValues(const SessionValues& values);
+  // The session start and the company selector, once setSessionValues installed them.
+  const SessionStart* sessionStart() const { return sessionStart_.get(); }
+  CompanySelector* companySelector() const { return companySelector_.get(); }
+
   // Session values the form shows and passes on.
   const QString& programName() const { return programName_; }
   void setProgramName(const QString& name);
@@ -276,6 +291,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void disableEditWhenEmpty(db::DataSet& dataSet);
   void checkPendingChanges() const;
   bool isOwnDescendant(QObject* object) const;
+  void useSessionStart();
 
   QString programName_;
   QString sessionUser_;
@@ -291,6 +307,11 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // The application's modal handlers found at start-up, called after the form's own.
   std::function<void()> savedModalBegin_, savedModalEnd_;
   std::vector<QWidget*> disabledByModal_;
+
+  SessionValues session_;
+  std::unique_ptr<SessionStart> sessionStart_;
+  std::unique_ptr<CompanySelector> companySelector_;
+  std::unique_ptr<data::TZDatasetLogList> logList_;
 };
 
 }  // namespace zentio::framework
