@@ -41,7 +41,7 @@ TEST_P(DigiFlagsTest, TheFlagsValueForTheCompany) {
       {"ZBLANCOS", 1, "0"},                        // only blanks
       {"ZPAIS057", 1, "S"}, {"ZPAIS057", 2, "0"},  // company 2 is in country 51
       {"ZGRUPO02", 2, "7"}, {"ZGRUPO02", 1, "0"},
-      {"Z0000017", 2, "N"},  // the group-1 value "S" belongs to company 1 only
+      {"Z0000017", 1, "S"}, {"Z0000017", 2, "N"},  // one row per company group
   };
   for (const Case& c : cases) {
     openCompany(c.company);
