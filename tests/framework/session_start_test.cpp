@@ -16,6 +16,7 @@
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"
 #include "server/core/test_databases.h"
+#include "server/rpc/demo_server.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/suite_colors.h"
@@ -50,25 +51,9 @@ class SessionStartTest : public ::testing::TestWithParam<TestEngine> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    server::setLogEnabled(false);
-    QString url;
-    if (GetParam() == TestEngine::Sqlite) {
-      url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("zentio.db"));
-    } else {
-      QString why;
-      url = server::testing::freshPostgresUrl(&why);
-      if (url.isEmpty()) GTEST_SKIP() << why.toStdString();
-    }
-    server::AppServerOptions options;
-    options.databaseUrl = url;
-    options.listen = QStringLiteral("127.0.0.1:0");
-    options.dataDir = dir_.filePath(QStringLiteral("data"));
-    server_ = std::make_unique<server::AppServer>(options);
-    server_->start();
-    {
-      auto c = server_->database().acquire();
-      server::loadDemoData(*c, server_->database().kind(), options.dataDir, server::DemoPasswords{demoPassword()});
-    }
+    QString why;
+    server_ = server::testing::startDemoServer(GetParam(), dir_, demoPassword(), &why);
+    if (!server_) GTEST_SKIP() << why.toStdString();
     engine_ = GetParam() == TestEngine::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("PG");
 
     session_.protocol = QStringLiteral("DCOM");

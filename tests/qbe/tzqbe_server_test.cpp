@@ -11,6 +11,7 @@
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"
 #include "server/core/test_databases.h"
+#include "server/rpc/demo_server.h"
 #include "ui/scripted_dialogs.h"
 
 #include <QCheckBox>
@@ -49,25 +50,9 @@ class QbeDialogServerTest : public ::testing::TestWithParam<std::tuple<TestEngin
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    server::setLogEnabled(false);
-    QString url;
-    if (std::get<0>(GetParam()) == TestEngine::Sqlite) {
-      url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("zentio.db"));
-    } else {
-      QString why;
-      url = server::testing::freshPostgresUrl(&why);
-      if (url.isEmpty()) GTEST_SKIP() << why.toStdString();
-    }
-    server::AppServerOptions options;
-    options.databaseUrl = url;
-    options.listen = QStringLiteral("127.0.0.1:0");
-    options.dataDir = dir_.filePath(QStringLiteral("data"));
-    server_ = std::make_unique<server::AppServer>(options);
-    server_->start();
-    {
-      auto c = server_->database().acquire();
-      server::loadDemoData(*c, server_->database().kind(), options.dataDir, server::DemoPasswords{demoPassword()});
-    }
+    QString why;
+    server_ = server::testing::startDemoServer(std::get<0>(GetParam()), dir_, demoPassword(), &why);
+    if (!server_) GTEST_SKIP() << why.toStdString();
     connection_ = std::make_unique<data::SDCOMConnection>();
     connection_->setComputerName(QStringLiteral("127.0.0.1:%1").arg(server_->port()));
     connection_->setServerGUID(QString::fromLatin1(server::kServerClassId));
