@@ -14,8 +14,8 @@ inline const QColor kGreen(153, 204, 102);
 inline const QColor kTeal(102, 204, 204);
 inline const QColor kDarkBlue(0, 70, 140);
 
-inline report::FontSpec arialFont(double points, bool bold = false, QColor color = Qt::black) {
-  report::FontSpec font;
+inline report::FontStyle arialFont(double points, bool bold = false, QColor color = Qt::black) {
+  report::FontStyle font;
   font.family = QStringLiteral("Arial");
   font.pointSize = points;
   font.bold = bold;

@@ -30,14 +30,14 @@ enum class StretchMode { None, ActualHeight, MaxHeight };
 // Whether an object moves down when an object above it, overlapping it horizontally, grows.
 enum class ShiftMode { Never, Always, WhenOverlapped };
 
-struct FontSpec {
+struct FontStyle {
   QString family = QStringLiteral("Arial");
   double pointSize = 10;
   bool bold = false;
   bool italic = false;
   bool underline = false;
   QColor color = Qt::black;
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontStyle&) const = default;
 };
 
 struct Frame {
@@ -90,7 +90,7 @@ class MemoObject : public ReportObject {
 
   // Literal text with [expression] parts.
   QString text;
-  FontSpec font;
+  FontStyle font;
   HAlign hAlign = HAlign::Left;
   VAlign vAlign = VAlign::Top;
   bool wordWrap = true;

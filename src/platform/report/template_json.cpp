@@ -140,10 +140,10 @@ Frame frameFromJson(const QJsonObject& json) {
   return frame;
 }
 
-QJsonObject fontToJson(const FontSpec& font) {
+QJsonObject fontToJson(const FontStyle& font) {
   QJsonObject json;
   Writer w(json);
-  const FontSpec def;
+  const FontStyle def;
   if (font.family != def.family) json.insert(QLatin1String("family"), font.family);
   w.put("size", font.pointSize, def.pointSize);
   w.put("bold", font.bold, def.bold);
@@ -153,8 +153,8 @@ QJsonObject fontToJson(const FontSpec& font) {
   return json;
 }
 
-FontSpec fontFromJson(const QJsonObject& json) {
-  FontSpec font;
+FontStyle fontFromJson(const QJsonObject& json) {
+  FontStyle font;
   if (json.contains(QLatin1String("family"))) font.family = text(json, "family");
   font.pointSize = num(json, "size", font.pointSize);
   font.bold = flag(json, "bold", font.bold);

@@ -72,20 +72,20 @@ void installFontSubstitutions() {
   });
 }
 
-QFont resolveFont(const FontSpec& spec) {
+QFont resolveFont(const FontStyle& style) {
   installFontSubstitutions();
-  QFont font(spec.family);
-  font.setPointSizeF(spec.pointSize);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+  QFont font(style.family);
+  font.setPointSizeF(style.pointSize);
+  font.setBold(style.bold);
+  font.setItalic(style.italic);
+  font.setUnderline(style.underline);
   // Positions must not depend on the device the text is drawn on.
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setKerning(true);
   return QFont(font, &layoutDevice());
 }
 
-LaidOutText::LaidOutText(const QString& text, const FontSpec& font, HAlign align, bool wordWrap, double widthPx)
+LaidOutText::LaidOutText(const QString& text, const FontStyle& font, HAlign align, bool wordWrap, double widthPx)
     : width_(widthPx) {
   layout_.setText(withLineSeparators(text));
   layout_.setFont(resolveFont(font));
@@ -123,7 +123,7 @@ QStringList LaidOutText::lines() const {
   return out;
 }
 
-std::shared_ptr<const LaidOutText> TextLayoutCache::get(const QString& text, const FontSpec& font, HAlign align,
+std::shared_ptr<const LaidOutText> TextLayoutCache::get(const QString& text, const FontStyle& font, HAlign align,
                                                         bool wordWrap, double widthPx) {
   const int style = int(font.bold) | int(font.italic) << 1 | int(font.underline) << 2;
   const QString key = font.family + u'|' + QString::number(font.pointSize) + u'|' + QString::number(style) + u'|' +

@@ -18,7 +18,7 @@ namespace zentio::report {
 
 class LaidOutText {
  public:
-  LaidOutText(const QString& text, const FontSpec& font, HAlign align, bool wordWrap, double widthPx);
+  LaidOutText(const QString& text, const FontStyle& font, HAlign align, bool wordWrap, double widthPx);
   LaidOutText(const LaidOutText&) = delete;
   LaidOutText& operator=(const LaidOutText&) = delete;
 
@@ -37,16 +37,16 @@ class LaidOutText {
   double width_ = 0;
 };
 
-// The QFont a font specification stands for, with the family mapped to an installed one (Arial is drawn with
+// The QFont a font style stands for, with the family mapped to an installed one (Arial is drawn with
 // Liberation Sans, whose metrics are the same).
-QFont resolveFont(const FontSpec& spec);
+QFont resolveFont(const FontStyle& style);
 // Registers the family substitutions once per process.
 void installFontSubstitutions();
 
 class TextLayoutCache {
  public:
   explicit TextLayoutCache(int capacity = 4096) : capacity_(capacity) {}
-  std::shared_ptr<const LaidOutText> get(const QString& text, const FontSpec& font, HAlign align, bool wordWrap,
+  std::shared_ptr<const LaidOutText> get(const QString& text, const FontStyle& font, HAlign align, bool wordWrap,
                                          double widthPx);
   int size() const { return static_cast<int>(entries_.size()); }
   int misses() const { return misses_; }
