@@ -145,7 +145,11 @@ void CompanySelector::readDigiflags() {
 
 void CompanySelector::initialQuery(bool auditor) {
   if (screen_.qbe) screen_.qbe->Inicializar(auditor);
-  cmbEmpresaChange();
+  if (screen_.change) {
+    screen_.change();
+  } else {
+    cmbEmpresaChange();
+  }
   if (!presetFilterMark_) {
     if (screen_.grid) showAuditorColumns(*screen_.grid, auditor);
     return;

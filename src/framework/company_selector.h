@@ -51,6 +51,9 @@ struct CompanyScreen {
   QAction* digiflagsItem = nullptr;             // MnuIGnDigif
   // Translates the form and the data modules for the program; its errors are ignored.
   std::function<void()> translate;
+  // The form's company-change handler, which a derived form extends; the initial query runs it instead of the
+  // selector's own change when set (the handler calls the selector's change itself).
+  std::function<void()> change;
 };
 
 // Codigos := codes, Items := names, and the session company selected (the first entry when it is not listed).

@@ -254,6 +254,11 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void SetupColumnaGrilla(const QString& caption);
   void zzz1Click();
   void MnuIGnDigifClick();
+  // The company selector's change (session company, company record, empty main query, digital flags...). A
+  // derived form extends it and calls this one first; the start-up's initial query runs the derived one too.
+  virtual void cmbEmpresaChange();
+  // The dynamic-report command of "Reportes Dinámicos"; a derived form prepares its statement first.
+  virtual void SpdBttnReportesClick() {}
 
   // The print controls' handlers as a derived form sets them; the master form routes all five through
   // EventoClickReportes.

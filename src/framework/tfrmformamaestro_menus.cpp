@@ -169,6 +169,7 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(spbReporte, &QToolButton::clicked, this, [this] { EventoClickReportes(spbReporte); });
   connect(spbPreview, &QToolButton::clicked, this, [this] { EventoClickReportes(spbPreview); });
+  connect(SpdBttnReportes, &QToolButton::clicked, this, [this] { SpdBttnReportesClick(); });
 
   // Saved filters and the audit-date filter.
   ToolBar1 = new QToolBar(bar);

@@ -54,6 +54,7 @@ CompanyScreen companyScreenOf(TfrmFormaMaestro& form) {
   screen.grid = form.DBGFrm;
   screen.statusBar = form.PnlStatus;
   screen.digiflagsItem = form.MnuIGnDigif;
+  screen.change = [&form] { form.cmbEmpresaChange(); };
   return screen;
 }
 
@@ -62,6 +63,12 @@ CompanyScreen companyScreenOf(TfrmFormaMaestro& form) {
 void TfrmFormaMaestro::setSessionValues(const SessionValues& values) {
   session_ = values;
   useSessionStart();
+}
+
+void TfrmFormaMaestro::cmbEmpresaChange() {
+  if (!companySelector_) return;
+  companySelector_->cmbEmpresaChange();
+  gLsDigiflags = companySelector_->digiflags();
 }
 
 void TfrmFormaMaestro::useSessionStart() {
@@ -99,8 +106,7 @@ void TfrmFormaMaestro::useSessionStart() {
   connect(cmbEmpresa, &QComboBox::activated, this, [this](int) {
     if (!companySelector_) return;
     try {
-      companySelector_->cmbEmpresaChange();
-      gLsDigiflags = companySelector_->digiflags();
+      cmbEmpresaChange();
     } catch (const std::exception& error) {
       ui::application().handleException(error);
     }
