@@ -34,10 +34,10 @@ class CardFormServices {
   virtual void LoadPictureFromField(const db::Field& field) { Foto().loadFromBytes(field.asBytes()); }
   // Photo file mode: each request's photo is also written as a file into the shared photo folder.
   virtual bool photoFileMode() const = 0;
-  // The form's connection to the application server, DCOMCnction.
-  virtual data::SDCOMConnection& DCOMCnction() = 0;
-  // The master form's company record (it holds the selected company); nullptr while there is none.
-  virtual db::DataSet* CdsGnEmpre() = 0;
+  // The form's connection to the application server (its DCOMCnction).
+  virtual data::SDCOMConnection& connection() = 0;
+  // The master form's company record CdsGnEmpre (it holds the selected company); nullptr while there is none.
+  virtual db::DataSet* companyRecord() = 0;
   // The state of the form's data source dtsFrm over the request dataset.
   virtual db::DataSetState dtsFrmState() const = 0;
 };

@@ -327,13 +327,13 @@ void TDtmNmVorel::unbindHandlers() {
 
 void TDtmNmVorel::setCardForm(CardFormServices* form) {
   form_ = form;
-  db::Provider* server = form ? &form->DCOMCnction() : nullptr;
+  db::Provider* server = form ? &form->connection() : nullptr;
   for (data::SClientDataSet* dataSet : std::initializer_list<data::SClientDataSet*>{
            &QryNmVorel, &QryGnNivel, &QryBiEmple, &QryBiDatad, &QryNmContr, &QryBiFoemp, &QryConsulNMVOREL, &QryGnEmpre,
            &QryBiCargo, &QryNroCarnMax, &QryGnDigif}) {
     dataSet->setRemoteServer(server);
   }
-  QryNmVorel.fieldByName(QStringLiteral("DtfNmbEmpresa")).setLookupDataSet(form ? form->CdsGnEmpre() : nullptr);
+  QryNmVorel.fieldByName(QStringLiteral("DtfNmbEmpresa")).setLookupDataSet(form ? form->companyRecord() : nullptr);
 }
 
 CardFormServices& TDtmNmVorel::form() const {
@@ -347,7 +347,7 @@ std::int16_t TDtmNmVorel::company() const {
 
 QDateTime TDtmNmVorel::serverTime() const {
   std::vector<Variant> none;
-  return form().DCOMCnction().call(QStringLiteral("BuscarFechaServidor"), none).toDateTime();
+  return form().connection().call(QStringLiteral("BuscarFechaServidor"), none).toDateTime();
 }
 
 // ---- service operations ----
@@ -679,7 +679,7 @@ void TDtmNmVorel::numberCard() {
           .arg(plainNumber(QryNmVorel.fieldByName(QStringLiteral("COD_EMPL")).asFloat()))
           .arg(QryNmVorel.fieldByName(QStringLiteral("RMT_SOLI")).asInteger());
   std::vector<Variant> args{Variant::arrayOf({Variant(statement)}), Variant(), Variant(QString())};
-  const Variant status = form().DCOMCnction().call(QStringLiteral("EjecutarSQL"), args);
+  const Variant status = form().connection().call(QStringLiteral("EjecutarSQL"), args);
   if (status.toInt() == 0) {
     throw Exception(QStringLiteral("Se ha presentado el siguiente error al actualizar el registro [") +
                     args[2].toDisplayString() + QStringLiteral("]"));

@@ -111,8 +111,8 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   int DBRgrTipRegiItemIndex() const override;
   PhotoPicture& Foto() override { return foto_; }
   bool photoFileMode() const override { return gBoDigiDian; }
-  data::SDCOMConnection& DCOMCnction() override { return TfrmFormaMaestro::DCOMCnction; }
-  db::DataSet* CdsGnEmpre() override { return &TfrmFormaMaestro::CdsGnEmpre; }
+  data::SDCOMConnection& connection() override { return DCOMCnction; }
+  db::DataSet* companyRecord() override { return &CdsGnEmpre; }
   db::DataSetState dtsFrmState() const override;
 
   // ---- handlers ----

@@ -86,7 +86,7 @@ CardRequestTest::Session CardRequestTest::openSession() {
 void CardRequestTest::selectCompany(Session& session, std::int16_t company) {
   ui::application().setTag(company);
   std::vector<db::Variant> args{db::Variant::arrayOf({company})};
-  session.form->DCOMCnction().call(QStringLiteral("AsignaEmpresa"), args);
+  session.form->connection().call(QStringLiteral("AsignaEmpresa"), args);
 }
 
 db::Variant CardRequestTest::scalar(const QString& sql) {

@@ -38,8 +38,8 @@ class TestCardForm : public CardFormServices {
   }
   PhotoPicture& Foto() override { return foto; }
   bool photoFileMode() const override { return fileMode; }
-  data::SDCOMConnection& DCOMCnction() override { return *connection_; }
-  db::DataSet* CdsGnEmpre() override { return companies; }
+  data::SDCOMConnection& connection() override { return *connection_; }
+  db::DataSet* companyRecord() override { return companies; }
   // dtsFrm shows the request dataset, so it is in the dataset's state.
   db::DataSetState dtsFrmState() const override { return requests ? requests->state() : db::DataSetState::Inactive; }
 
