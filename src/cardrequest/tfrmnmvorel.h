@@ -141,6 +141,8 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   // How a layout is shown: the engine's preview window by default; tests replace it to keep the document.
   // `setUpPrinter`: the printer set-up dialog comes first.
   std::function<void(const QString& layoutName, report::Document document, bool setUpPrinter)> showReport;
+  // Shows a run layout: through showReport when set, else in the engine's preview window.
+  void presentReport(const QString& layoutName, report::Document document, bool setUpPrinter = false);
 
  private:
   void buildRecordView();
@@ -148,6 +150,8 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   void wireLookups();
   void wireHelpLinks();
   void showPhotoFileControls();
+  // The five print commands of the master form run the request list (called by the constructor).
+  void wireReportCommands();
 
   TDtmNmVorel& dtm_;
   PhotoPicture foto_;

@@ -12,6 +12,12 @@ void TFrmNmVorel::BtnReporteClick(bool /*setUpPrinter*/) {
 
 void TFrmNmVorel::replaceReportParameters() {}
 
+void TFrmNmVorel::wireReportCommands() {}
+
+void TFrmNmVorel::presentReport(const QString& /*layoutName*/, report::Document /*document*/, bool /*setUpPrinter*/) {
+  throw Exception(QStringLiteral("The report preview is not available in this build"));
+}
+
 void TFrmNmVorel::SpdBttnReportesClick() {
   TfrmFormaMaestro::SpdBttnReportesClick();
 }
