@@ -294,6 +294,9 @@ void TZentioDBgrid::currentChanged(const QModelIndex& current, const QModelIndex
 }
 
 bool TZentioDBgrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // Moving the cursor is no edit: a record put into edit by a mere move would be posted (and sent to the server)
+  // by the next move, which again lands on a record and edits it.
+  if (trigger == QAbstractItemView::CurrentChanged) return false;
   const bool opensEditor =
       (editTriggers() & trigger) && (model_->flags(index) & Qt::ItemIsEditable) && index.row() == model_->activeRow();
   if (opensEditor && dataSource() && dataSource()->state() == db::DataSetState::Browse) {

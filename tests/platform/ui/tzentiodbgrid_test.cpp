@@ -146,6 +146,21 @@ TEST_F(GridTest, TypingInTheGridEditsTheRecordThroughTheSource) {
   EXPECT_EQ(table.ds.state(), db::DataSetState::Browse);
 }
 
+TEST_F(GridTest, MovingTheCursorNeverEditsTheRecordEvenWithEveryEditTrigger) {
+  // The master form's grid opens its editor on every trigger; a move alone must leave the record unedited.
+  grid.setEditTriggers(QAbstractItemView::AllEditTriggers);
+  grid.setFocus();
+  for (int row : {1, 3, 0}) {
+    grid.setCurrentIndex(grid.model()->index(row, 1));
+    EXPECT_EQ(table.ds.state(), db::DataSetState::Browse) << "row " << row;
+  }
+  table.ds.last();
+  EXPECT_EQ(table.ds.state(), db::DataSetState::Browse);
+  QTest::keyClick(&grid, 'Z');
+  EXPECT_EQ(table.ds.state(), db::DataSetState::Edit);
+  table.ds.cancel();
+}
+
 TEST_F(GridTest, ModelBracketsEveryChangeOfTheDataSet) {
   QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   int resets = 0;
