@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -328,6 +329,17 @@ TEST_F(MasterFormTest, ModalDialogsDisableTheFormAndItsGridsUntilTheyClose) {
   }
   EXPECT_TRUE(form_->isEnabled());
   EXPECT_TRUE(form_->DBGFrm->isEnabled());
+
+  // A dialog the form owns stays usable while its owner is disabled.
+  QDialog owned(form_.get());
+  bool enabledWhileShown = false;
+  dialogs_->answerModal([&](QDialog& d) {
+    enabledWhileShown = d.isEnabled() && !form_->isEnabled();
+    d.accept();
+  });
+  ui::dialogs().showModal(owned);
+  EXPECT_TRUE(enabledWhileShown);
+  EXPECT_TRUE(form_->isEnabled());
 }
 
 TEST_F(MasterFormTest, TheHintPanelShowsTheHintOrTheProductLabel) {

@@ -202,6 +202,8 @@ std::optional<QString> QtDialogs::inputBox(const QString& caption, const QString
 
 int QtDialogs::showModal(QDialog& dialog) {
   ModalScope modal;
+  // The form that owns the dialog is disabled while a modal dialog is open; the dialog itself takes the input.
+  dialog.setEnabled(true);
   return dialog.exec();
 }
 

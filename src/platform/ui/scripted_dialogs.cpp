@@ -220,6 +220,7 @@ int ScriptedDialogs::showModal(QDialog& dialog) {
   // The form sees what it sees under a real modal loop: the application's modal notifications around it and a
   // show, so its own show-time set-up runs before the script fills it.
   ModalScope modal;
+  dialog.setEnabled(true);
   if (std::holds_alternative<Cancel>(answer)) {
     // Closing a modal form without choosing gives the Cancel modal result.
     dialog.done(static_cast<int>(Button::Cancel));
