@@ -8,8 +8,10 @@
 #include "framework/company_selector.h"
 #include "framework/master_form_rights.h"
 #include "framework/session_start.h"
+#include "framework/tcaptura.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
+#include "report/ui/report_component.h"
 #include "ui/application.h"
 #include "ui/suite_colors.h"
 #include "ui/tdbedit.h"
@@ -24,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QToolBar>
@@ -38,6 +41,11 @@ MasterFormRights& masterFormRights() {
 }
 
 namespace {
+
+QPointer<TCaptura>& sharedLookupListSlot() {
+  static QPointer<TCaptura> list;
+  return list;
+}
 
 QFrame* makePanel(QWidget* parent, const char* name) {
   auto* panel = new QFrame(parent);
@@ -236,10 +244,9 @@ void TfrmFormaMaestro::GnNormaFormCreate() {
   MMnFrm->insertMenu(N1->menuAction(), MnuParametros);
   MnuIGnDigif = MnuParametros->addAction(QStringLiteral("Digi&Flags"), this, [this] { MnuIGnDigifClick(); });
   MnuIGnDigif->setObjectName(QStringLiteral("MnuIGnDigif"));
-  MnuParametrosDependInfo = MnuParametros->addAction(QStringLiteral("Librerías Vinculadas"));
+  MnuParametrosDependInfo = MnuParametros->addAction(
+      QStringLiteral("Librerías Vinculadas"), this, [this] { runHandler([this] { MnuParametrosDependInfoClick(); }); });
   MnuParametrosDependInfo->setObjectName(QStringLiteral("MnuParametrosDependInfo"));
-  // The dependency information dialog is not part of this module yet.
-  MnuParametrosDependInfo->setEnabled(false);
 }
 
 void TfrmFormaMaestro::setProgramName(const QString& name) {
@@ -265,6 +272,40 @@ void TfrmFormaMaestro::CambiarTamano(int Alto, int Ancho) {
 
 void TfrmFormaMaestro::CambiarAltura(int Alto) {
   setMaximumHeight(Alto - 18);
+}
+
+void TfrmFormaMaestro::DwAsignarRptPreview(const QList<QObject*>& components) {
+  auto assign = [](QObject* object) {
+    if (auto* report = dynamic_cast<report::ReportComponent*>(object)) report->OnPreview = DwRptPreview;
+  };
+  for (QObject* component : components) {
+    if (!component) continue;
+    assign(component);
+    for (QObject* owned : component->children()) assign(owned);
+  }
+}
+
+void TfrmFormaMaestro::DwRptPreview(QWidget& previewWindow) {
+  const bool visible = previewWindow.isVisible();
+  previewWindow.setWindowFlags(previewWindow.windowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  previewWindow.setWindowTitle(ui::application().title());
+  // Changing the flags hides a window that is already shown.
+  if (visible) previewWindow.show();
+}
+
+void TfrmFormaMaestro::setSharedLookupList(TCaptura* list) {
+  sharedLookupListSlot() = list;
+}
+
+TCaptura* TfrmFormaMaestro::sharedLookupList() {
+  return sharedLookupListSlot().data();
+}
+
+TCaptura& TfrmFormaMaestro::lookupList() {
+  if (TCaptura* shared = sharedLookupList()) return *shared;
+  if (!ownLookupList_) ownLookupList_ = new TCaptura(this);
+  return *ownLookupList_;
 }
 
 void TfrmFormaMaestro::showEvent(QShowEvent* event) {

@@ -57,6 +57,7 @@ namespace zentio::framework {
 
 class CompanySelector;
 class SessionStart;
+class TCaptura;
 class TfrmFormaMaestro;
 
 // The controls of a kind inside a form. The suite's control classes carry no meta-object of their own, so the
@@ -204,6 +205,9 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
 
   // The session start's steps, set by whoever provides them before the form is shown.
   MasterFormSessionSteps SessionSteps;
+  // Runs once the start-up is through (also when access was denied or the user has no companies), with the
+  // session values as the session start left them: the module keeps the derived ones. A single slot.
+  std::function<void(const SessionValues&)> OnSessionStarted;
 
   // The session the form starts with. Setting it fills SessionSteps with the session start against the server
   // the values name; the derived values (session user, company, engine) are read back here after the start.
@@ -254,6 +258,13 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void SetupColumnaGrilla(const QString& caption);
   void zzz1Click();
   void MnuIGnDigifClick();
+  // "Ayuda": the program's help file, or the page that says there is none.
+  void Ayuda1Click();
+  // "Acerca de ZentiO" and the product image: the about box with the login's and the session's versions.
+  void AcercadeZentiO1Click();
+  void ImgZentiOClick() { AcercadeZentiO1Click(); }
+  // "Librerías Vinculadas".
+  void MnuParametrosDependInfoClick();
   // The company selector's change (session company, company record, empty main query, digital flags...). A
   // derived form extends it and calls this one first; the start-up's initial query runs the derived one too.
   virtual void cmbEmpresaChange();
@@ -269,6 +280,18 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
                          db::Variant& pDataOut);
   void CambiarTamano(int Alto, int Ancho);
   void CambiarAltura(int Alto);
+  // Every given object that is a report::ReportComponent, and every one it owns directly, gets DwRptPreview as
+  // its preview event.
+  void DwAsignarRptPreview(const QList<QObject*>& components);
+  // The preview window keeps only its system menu (title and close) and takes the application title.
+  static void DwRptPreview(QWidget& previewWindow);
+
+  // The module's one lookup list, which the lookup buttons of every screen open. The module registers the list
+  // it creates at load (and it unregisters itself when it goes); a form used without one makes its own, owned by
+  // the form, on first use.
+  static void setSharedLookupList(TCaptura* list);
+  static TCaptura* sharedLookupList();
+  TCaptura& lookupList();
 
   // The status bar colours: the button face for the user's default company, else the info background.
   void setDefaultCompanyColors(bool isDefaultCompany);
@@ -297,6 +320,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void checkPendingChanges() const;
   bool isOwnDescendant(QObject* object) const;
   void useSessionStart();
+  // Runs the handler of a menu item or control; its errors reach the application's handler.
+  void runHandler(const std::function<void()>& handler);
 
   QString programName_;
   QString sessionUser_;
@@ -317,6 +342,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   std::unique_ptr<SessionStart> sessionStart_;
   std::unique_ptr<CompanySelector> companySelector_;
   std::unique_ptr<data::TZDatasetLogList> logList_;
+  TCaptura* ownLookupList_ = nullptr;  // a child of the form
 };
 
 }  // namespace zentio::framework

@@ -1,9 +1,13 @@
 // The master form's main menu, tool buttons and their handlers that need no dataset hooks: the view toggle, the
-// query button, the notes button, the print controls, the column jump list, the calculator and the flags.
+// query button, the notes button, the print controls, the column jump list, the calculator, the flags, help, the
+// about box and the linked libraries.
 
 #include "framework/tfrmformamaestro.h"
 
 #include "data/tdlgdigiflags_service.h"
+#include "framework/help_files.h"
+#include "framework/tdlgdependinfo.h"
+#include "framework/tfrmgnacerc.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolBar>
@@ -53,7 +58,28 @@ QToolButton* speedButton(QWidget* parent, QHBoxLayout* row, const char* name, co
   return button;
 }
 
+// The product image: a label that answers a click of the left button.
+class ClickableImage : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> OnClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) OnClick();
+  }
+};
+
 }  // namespace
+
+void TfrmFormaMaestro::runHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ui::application().handleException(error);
+  }
+}
 
 void TfrmFormaMaestro::buildMenus() {
   MMnFrm = new QMenuBar(this);
@@ -113,6 +139,8 @@ void TfrmFormaMaestro::buildMenus() {
   connect(QBE1, &QAction::triggered, this, [this] { QBE1Click(); });
   connect(Tabla1, &QAction::triggered, this, [this] { Tabla1Click(); });
   connect(zzz1, &QAction::triggered, this, [this] { zzz1Click(); });
+  connect(Ayuda1, &QAction::triggered, this, [this] { runHandler([this] { Ayuda1Click(); }); });
+  connect(AcercadeZentiO1, &QAction::triggered, this, [this] { runHandler([this] { AcercadeZentiO1Click(); }); });
   connect(Imprimir3, &QAction::triggered, this, [this] { EventoClickReportes(Imprimir3); });
   connect(Imprimir1, &QAction::triggered, this, [this] { EventoClickReportes(Imprimir1); });
   connect(PrepararPgina1, &QAction::triggered, this, [this] { EventoClickReportes(PrepararPgina1); });
@@ -130,6 +158,9 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
                                 ui::NavigateBtn::nbLast, ui::NavigateBtn::nbInsert, ui::NavigateBtn::nbDelete,
                                 ui::NavigateBtn::nbEdit, ui::NavigateBtn::nbPost, ui::NavigateBtn::nbCancel});
   dtsFrm.setSNavigator(ZNvgdrFrm);
+  // The navigator shares its own width among the buttons the rights leave visible, so it is given the width of
+  // the nine the form starts with; without one the row would squeeze it away.
+  ZNvgdrFrm->setMinimumWidth(9 * 24);
   row->addWidget(ZNvgdrFrm);
 
   DBQbe1 = new qbe::TZSDBQbe(bar);
@@ -137,13 +168,7 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   DBQbe1->setPermiteFiltro(true);
   DBQbe1->setFixedSize(28, 28);
   // The form's own handler runs in place of the button's press, so that it can check and prepare first.
-  connect(DBQbe1, &QToolButton::clicked, this, [this] {
-    try {
-      DBQbe1Click();
-    } catch (const std::exception& error) {
-      ui::application().handleException(error);
-    }
-  });
+  connect(DBQbe1, &QToolButton::clicked, this, [this] { runHandler([this] { DBQbe1Click(); }); });
   row->addWidget(DBQbe1);
 
   NotasZentio = new notes::TZNotas(bar);
@@ -209,8 +234,11 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   PnlZentiO->setObjectName(QStringLiteral("PnlZentiO"));
   auto* imageRow = new QHBoxLayout(PnlZentiO);
   imageRow->setContentsMargins(0, 0, 0, 0);
-  ImgZentiO = new QLabel(QString::fromLatin1(kProductLabel), PnlZentiO);
+  auto* image = new ClickableImage(QString::fromLatin1(kProductLabel), PnlZentiO);
+  image->OnClick = [this] { runHandler([this] { ImgZentiOClick(); }); };
+  ImgZentiO = image;
   ImgZentiO->setObjectName(QStringLiteral("ImgZentiO"));
+  ImgZentiO->setCursor(Qt::PointingHandCursor);
   imageRow->addWidget(ImgZentiO);
   row->addWidget(PnlZentiO);
 }
@@ -222,7 +250,7 @@ void TfrmFormaMaestro::markLaterItems() {
     button->setEnabled(false);
   }
   for (QAction* action : {GenerarReportes1, Copiar1, Pegar1, LogRegistro1, LogGeneral1, LogRegistro2, LogGeneral2,
-                          Texto1, MnuIExportXML, Ayuda1, AcercadeZentiO1}) {
+                          Texto1, MnuIExportXML}) {
     action->setEnabled(false);
   }
 }
@@ -316,6 +344,19 @@ void TfrmFormaMaestro::SetupColumnaGrilla(const QString& caption) {
 
 void TfrmFormaMaestro::zzz1Click() {
   ui::ExternalPrograms::start(QStringLiteral("Calc.exe"), {});
+}
+
+void TfrmFormaMaestro::Ayuda1Click() {
+  HelpFiles::Ayuda1Click(CdsTemporal, programName_);
+}
+
+void TfrmFormaMaestro::AcercadeZentiO1Click() {
+  TFrmGnAcerc::Mostrar(this, NotasZentio->tituloForma(), programName_, gStSvrVersion, gStSvrDate,
+                       session_.clientVersion, session_.clientDate);
+}
+
+void TfrmFormaMaestro::MnuParametrosDependInfoClick() {
+  TDlgDependInfo::Mostrar(this);
 }
 
 void TfrmFormaMaestro::MnuIGnDigifClick() {

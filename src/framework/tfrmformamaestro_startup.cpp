@@ -18,7 +18,40 @@
 #include <QLabel>
 #include <QSysInfo>
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
 namespace zentio::framework {
+
+namespace {
+
+// The IPv4 addresses the computer's own name resolves to, in the resolver's order.
+QStringList hostAddresses() {
+  char host[65] = {};
+  if (gethostname(host, sizeof host - 1) != 0) return {};
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0) return {};
+  QStringList addresses;
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+    if (inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) {
+      const QString address = QString::fromLatin1(text);
+      if (!addresses.contains(address)) addresses << address;
+    }
+  }
+  freeaddrinfo(found);
+  return addresses;
+}
+
+}  // namespace
 
 void TfrmFormaMaestro::decorateComponents() {
   for (TZPField* lookup : controlsOf<TZPField>(*this)) {
@@ -58,6 +91,9 @@ void TfrmFormaMaestro::FormCreate() {
   app.setTitle(NotasZentio->tituloForma());
   app.setMainForm(this);
   gLsDigiflags.clear();
+  // The login request names the computer by its first address; a name that resolves to none keeps the one the
+  // session already had.
+  if (const QStringList addresses = hostAddresses(); !addresses.isEmpty()) session_.clientIpAddress = addresses.first();
   gStSqlExcel.clear();
   decorateComponents();
 
@@ -74,12 +110,14 @@ void TfrmFormaMaestro::FormCreate() {
 
   if (SessionSteps.evaluate && !SessionSteps.evaluate(*this)) {
     // Access denied: the session start has told the user; the application ends.
+    if (OnSessionStarted) OnSessionStarted(session_);
     QCoreApplication::exit(0);
     return;
   }
   const bool hasCompanies = SessionSteps.apply ? SessionSteps.apply(*this) : true;
   finishStartUp(hasCompanies);
   watchNavigatorHints(*ZNvgdrFrm);
+  if (OnSessionStarted) OnSessionStarted(session_);
 }
 
 void TfrmFormaMaestro::finishStartUp(bool hasCompanies) {
