@@ -6,6 +6,7 @@
 #include "db/data_source.h"
 #include "db/field.h"
 #include "framework/company_preset_filter.h"
+#include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
 #include "ui/suite_colors.h"
@@ -171,7 +172,11 @@ void CompanySelector::presetQuery() {
   remote->close();
   remote->setCommandText(statement);
   remote->open();
-  if (remote->isEmpty()) appendPresetRecord(*remote, session_.presetFilter);
+  // The new record is offered only to a user who may insert into a dataset that can take it (an auditor
+  // consults only, so his main dataset is read-only).
+  if (remote->isEmpty() && remote->canModify() && MasterFormRights::allows(masterFormRights().insert)) {
+    appendPresetRecord(*remote, session_.presetFilter);
+  }
   presetFilterMark_ = false;
 }
 

@@ -387,6 +387,18 @@ TEST_P(SessionStartTest, PresetFilterThatFindsNothingFillsANewRecord) {
   main_.cancel();
 }
 
+TEST_P(SessionStartTest, PresetFilterThatFindsNothingOffersNoRecordToAnAuditor) {
+  as("AUDITOR", "A");
+  session_.presetFilter = QStringLiteral("AND COD_EMPL = 123");
+  main_.fieldDefs() = {{QStringLiteral("COD_EMPL"), db::FieldType::Float}};
+  SessionStart start(session_, connection_);
+  ASSERT_TRUE(startUp(start));
+  CompanySelector selector(session_, companyScreen_);
+  EXPECT_NO_THROW(start.companies(selector, companyScreen_));
+  EXPECT_EQ(main_.state(), db::DataSetState::Browse);
+  EXPECT_TRUE(main_.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SessionStartTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          [](const ::testing::TestParamInfo<TestEngine>& row) {
                            return row.param == TestEngine::Sqlite ? std::string("Sqlite") : std::string("Postgres");
