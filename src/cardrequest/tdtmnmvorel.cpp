@@ -1,9 +1,11 @@
 #include "cardrequest/tdtmnmvorel.h"
+
 #include "util/scope_exit.h"
 
 #include "data/sdcomconnection.h"
 #include "data/stringlist.h"
 #include "report/report_engine.h"
+#include "report/ui/report_component.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "util/delphi_format.h"
@@ -95,6 +97,10 @@ TDtmNmVorel::TDtmNmVorel(QObject* parent) : QObject(parent) {
   setObjectName(QStringLiteral("DtmNmVorel"));
   defineDataSets();
   bindHandlers();
+  frxRNmVorel = new report::ReportComponent(QStringLiteral("frxRNmVorel"), this);
+  frxCarAnve = new report::ReportComponent(QStringLiteral("frxCarAnve"), this);
+  frxReverso = new report::ReportComponent(QStringLiteral("frxReverso"), this);
+  frxReport1 = new report::ReportComponent(QStringLiteral("frxReport1"), this);
   reportDataSets_ = {
       {QStringLiteral("frxDBQryNmVorel"), QStringLiteral("QryNmVorel"), &QryNmVorel,
        [this](db::DataSet& d) { frxDBQryNmVorelFirst(d); }, [this](db::DataSet& d) { frxDBQryNmVorelNext(d); }},
@@ -692,6 +698,15 @@ std::optional<Variant> TDtmNmVorel::frxReport1GetValue(const QString& varName) {
   const QString tipDocu = QryNmVorel.fieldByName(QStringLiteral("TIP_DOCU")).asString();
   return Variant(documentAbbreviation(tipDocu) +
                  identificationNumber(QryNmVorel.fieldByName(QStringLiteral("COD_EMPL")).asFloat()));
+}
+
+std::optional<Variant> TDtmNmVorel::frxRNmVorelGetValue(const QString& varName) {
+  auto is = [&varName](const char* name) { return varName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+  if (is("gStDateFormat")) return Variant(ui::application().shortDateFormat());
+  if (is("gSmCodEmpr")) return Variant(company());
+  if (is("gStCodUsua")) return Variant(form().CodiUsua());
+  if (is("gStNomProg")) return Variant(QStringLiteral("ZNmVorel"));
+  return std::nullopt;
 }
 
 }  // namespace zentio::cardrequest

@@ -25,8 +25,9 @@
 #include <vector>
 
 namespace zentio::report {
+class ReportComponent;
 class ReportEngine;
-}
+}  // namespace zentio::report
 
 namespace zentio::cardrequest {
 
@@ -72,6 +73,13 @@ class TDtmNmVorel : public QObject {
   // The digital flag's value for the current company, trimmed; "0" when it has none.
   QString VerDigiFlags(const QString& pStCodVari);
 
+  // ---- report components: the request list and the three card layouts, by name, each with the preview
+  // settings the card form gives them at start-up ----
+  report::ReportComponent* frxRNmVorel = nullptr;
+  report::ReportComponent* frxCarAnve = nullptr;
+  report::ReportComponent* frxReverso = nullptr;
+  report::ReportComponent* frxReport1 = nullptr;
+
   // ---- report data sets ----
   struct ReportDataSet {
     QString name;      // the component, frxDBQryNmVorel...
@@ -109,6 +117,8 @@ class TDtmNmVorel : public QObject {
   void frxDBQryNmVorelNext(db::DataSet& dataSet);
   // The portrait card's variables: only gStCodEmpl, the identification line, is answered.
   std::optional<db::Variant> frxReport1GetValue(const QString& varName);
+  // The request list's variables: gStDateFormat, gSmCodEmpr, gStCodUsua and gStNomProg.
+  std::optional<db::Variant> frxRNmVorelGetValue(const QString& varName);
 
  private:
   void defineDataSets();

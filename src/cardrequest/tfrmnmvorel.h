@@ -64,7 +64,8 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   // ---- state ----
   // Photo file mode: the company's digital flag "Z0000017" is "S".
   bool gBoDigiDian = false;
-  // The folder photo files go to when the settings text names none (an installation setting).
+  // The folder photo files go to when the settings text names none (an installation setting, read at creation
+  // from installationPhotoFolder()).
   QString defaultPhotoFolder;
 
   // ---- record view, in tab order ----
@@ -94,9 +95,9 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   framework::TZPField* ZPFCodEmpl = nullptr;
   framework::TZPField* ZPFRmtNive = nullptr;
   // Labels the handlers show, hide or link.
-  ui::TLabel* Label9 = nullptr;   // "Nro. Contrato"
-  ui::TLabel* Label1 = nullptr;   // "Identificación"
-  ui::TLabel* Label7 = nullptr;   // "Dependencia"
+  ui::TLabel* Label9 = nullptr;  // "Nro. Contrato"
+  ui::TLabel* Label1 = nullptr;  // "Identificación"
+  ui::TLabel* Label7 = nullptr;  // "Dependencia"
   ui::TLabel* LblReverso = nullptr;
   ui::TLabel* LblObservaciones = nullptr;
   ui::TLabel* LblRutFofi = nullptr;  // "Ruta Foto Física"
@@ -135,6 +136,9 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   // The statement lines of the person list and the unit list for a company.
   static QStringList personListStatement(std::int16_t company);
   static QStringList unitListStatement(std::int16_t company);
+  // The installation's shared photo folder: key "RutaFotos" of section [CARNE] in the suite's textos.ini
+  // (SuitePaths::textosIni()); empty when it names none.
+  static QString installationPhotoFolder();
   // The request dataset's statement with the dynamic reports' parameter markers replaced.
   void replaceReportParameters();
 

@@ -1,13 +1,163 @@
-// The card print button. (In progress: replaced by the print dialog's flow.)
+// The card print button: the face dialog, the company logo fetched from the server for the portrait card, and
+// the layout of the chosen face run over the requests on screen. Card numbers are handed out by the data module
+// while the portrait card walks the requests.
 
+#include "cardrequest/layouts/frx_car_anve.h"
+#include "cardrequest/layouts/frx_report1.h"
+#include "cardrequest/layouts/frx_reverso.h"
+#include "cardrequest/tdtmnmvorel.h"
+#include "cardrequest/tfrmnmimpca.h"
 #include "cardrequest/tfrmnmvorel.h"
 
+#include "ui/application.h"
+#include "ui/dialogs.h"
 #include "util/exceptions.h"
+#include "util/ini_file.h"
+#include "util/scope_exit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <exception>
+#include <memory>
+#include <vector>
 
 namespace zentio::cardrequest {
 
+namespace {
+
+const QString kMedida = QStringLiteral("MEDIDA");
+const QString kRutaLogo = QStringLiteral("RutaLogo");
+const QString kLogoTransferError = QStringLiteral("Error al recibir Imagen del Logo de la Empresa del servidor: ");
+const QString kEmptyLogoError = QStringLiteral("Ruta de Logo de la Empresa No Válido");
+
+// The folder the logo of a portrait-card run is copied to: per user, on this computer.
+QString localLogoFolder() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  return QDir::cleanPath(base + QStringLiteral("/Nortaveil/Zentio/Tmp/ZNmVorel"));
+}
+
+// The file-name part of the server's path, whichever separator the server uses; empty when the path names no
+// file (so the copy can never land outside the local folder).
+QString logoFileName(const QString& serverPath) {
+  QString path = serverPath.trimmed();
+  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  if (name == QLatin1String(".") || name == QLatin1String("..")) return QString();
+  return name;
+}
+
+}  // namespace
+
 void TFrmNmVorel::BitBtnImprimirClick() {
-  throw Exception(QStringLiteral("Card printing is not available in this build"));
+  TDtmNmVorel& dm = dtm_;
+  const std::int16_t company = ui::application().tag();
+  // A window of its own: the screen disables itself, and with it every child window, while a modal form shows.
+  auto dialog = std::make_unique<TFrmNmImpCa>();
+
+  QString error;
+  db::Variant outputs;
+  if (ExecRemoteFunction(QStringLiteral("LeerArchivoIni"),
+                         db::Variant::arrayOf({db::Variant(company), db::Variant(gBoDigiDian)}), error, outputs) != 0) {
+    return;
+  }
+  util::IniFile settings;
+  if (outputs.isArray() && outputs.count() > 0) settings.loadFromText(outputs.at(outputs.lowBound()).toDisplayString());
+
+  dialog->gSmNroCarne = dm.ObtenerNroCarne();
+  dialog->SetRutaLogo(settings.readString(kMedida, kRutaLogo));
+  if (ui::dialogs().showModal(*dialog) != static_cast<int>(ui::Button::Ok)) return;
+
+  const std::int16_t cara = dialog->gSmCara;
+  const QString logoPath = dialog->gStRutaLogo;
+  // Only a portrait-card run hands out numbers; the flag is also dropped when the run ends, so that no other
+  // walk of the requests (the other faces, the request list) numbers anything.
+  dm.gBoMedida = false;
+  const util::ScopeExit endRun([&dm] {
+    dm.gBoMedida = false;
+    dm.gBoInicializa = false;
+  });
+
+  QString localLogo;
+  if (cara == TFrmNmImpCa::kMedida) {
+    dm.gSmNroCarn = dialog->gBoInicializa ? dialog->gSmNroCarneIni : static_cast<std::int16_t>(dialog->gSmNroCarne + 1);
+    dm.gBoMedida = true;
+    dm.gBoInicializa = dialog->gBoInicializa;
+    if (logoPath.isEmpty()) throw Exception(kEmptyLogoError);
+
+    if (ExecRemoteFunction(QStringLiteral("ValidarImagen"), db::Variant::arrayOf({db::Variant(logoPath)}), error,
+                           outputs) != 0) {
+      throw Exception(error);
+    }
+
+    const QString fileName = logoFileName(logoPath);
+    if (fileName.isEmpty()) throw Exception(kEmptyLogoError);
+    const QString folder = localLogoFolder();
+    if (!QDir().mkpath(folder)) throw Exception(kLogoTransferError + folder);
+    localLogo = folder + QLatin1Char('/') + fileName;
+
+    std::vector<db::Variant> args{db::Variant::arrayOf({db::Variant(QStringLiteral("GetFile")), db::Variant(logoPath)}),
+                                  db::Variant()};
+    int status = 0;
+    try {
+      status = DCOMCnction.call(QStringLiteral("Generic"), args).toInt();
+    } catch (const std::exception& e) {
+      throw Exception(kLogoTransferError + ui::exceptionMessage(e));
+    }
+    const db::Variant& answer = args[1];
+    if (status != 0) {
+      throw Exception(kLogoTransferError + (answer.isArray() && answer.count() > 0
+                                                ? answer.at(answer.lowBound()).toDisplayString()
+                                                : QString()));
+    }
+    if (!answer.isArray() || answer.count() < 2) {
+      throw Exception(kLogoTransferError + QStringLiteral("Error: Archivo no recuperado"));
+    }
+    QFile file(localLogo);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(answer.at(answer.lowBound() + 1).toBytes()) < 0) {
+      throw Exception(kLogoTransferError + file.errorString());
+    }
+  }
+  dialog.reset();
+
+  if (cara == TFrmNmImpCa::kAnverso) {
+    FrxCarAnve layout(dm.cardReportData());
+    presentReport(FrxCarAnve::kReportName, layout.prepare());
+    return;
+  }
+  if (cara == TFrmNmImpCa::kReverso) {
+    FrxReverso layout(dm.cardReportData());
+    presentReport(FrxReverso::kReportName, layout.prepare());
+    return;
+  }
+
+  // The server keeps the logo path for the next print; only this key is sent, the rest of its settings stay.
+  util::IniFile remembered;
+  remembered.writeString(kMedida, kRutaLogo, logoPath);
+  const QString text = remembered.toText();
+  if (!text.isEmpty()) {
+    ExecRemoteFunction(QStringLiteral("GuardarArchivoIni"),
+                       db::Variant::arrayOf({db::Variant(text), db::Variant(company)}), error, outputs);
+  }
+
+  const util::ScopeExit emptyLogo([&dm] {
+    try {
+      if (dm.CdsLogoEmpr.state() != db::DataSetState::Browse) dm.CdsLogoEmpr.cancel();
+      dm.CdsLogoEmpr.emptyDataSet();
+    } catch (const std::exception&) {
+      // Nothing to keep: the next run fills the logo again.
+    }
+  });
+  QFile logo(localLogo);
+  if (!logo.open(QIODevice::ReadOnly)) throw Exception(kLogoTransferError + logo.errorString());
+  dm.CdsLogoEmpr.append();
+  dm.CdsLogoEmpr.fieldByName(QStringLiteral("IMG_LOGO")).setAsBytes(logo.readAll());
+  dm.CdsLogoEmpr.post();
+
+  FrxReport1 layout(dm.cardReportData());
+  presentReport(FrxReport1::kReportName, layout.prepare());
 }
 
 }  // namespace zentio::cardrequest

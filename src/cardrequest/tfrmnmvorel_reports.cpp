@@ -1,25 +1,94 @@
-// The request list and the dynamic reports' parameters. (In progress.)
+// The request list behind the five print commands, how a run layout is shown, and the dynamic reports'
+// parameters.
 
+#include "cardrequest/layouts/frx_rnmvorel.h"
+#include "cardrequest/tdtmnmvorel.h"
 #include "cardrequest/tfrmnmvorel.h"
+#include "cardrequest/ver_ord.h"
 
-#include "util/exceptions.h"
+#include "report/ui/report_component.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+
+#include <QPrinter>
 
 namespace zentio::cardrequest {
 
-void TFrmNmVorel::BtnReporteClick(bool /*setUpPrinter*/) {
-  throw Exception(QStringLiteral("The request list is not available in this build"));
+namespace {
+
+const QString kRequestListOrder = QStringLiteral(" ORDER BY COD_EMPL, RMT_SOLI");
+
+// A parameter's text as a literal of the statement. A quote inside the text is doubled so that the text stays
+// one literal whatever the user typed into the filter.
+QString quoted(QString text) {
+  return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-void TFrmNmVorel::replaceReportParameters() {}
+}  // namespace
 
-void TFrmNmVorel::wireReportCommands() {}
+void TFrmNmVorel::wireReportCommands() {
+  OnSpbReporteClick = [this] { BtnReporteClick(); };
+  OnSpbPreviewClick = [this] { BtnReporteClick(); };
+  OnImprimir3Click = [this] { BtnReporteClick(); };
+  OnImprimir1Click = [this] { BtnReporteClick(); };
+  OnPrepararPgina1Click = [this] { BtnReporteClick(/*setUpPrinter=*/true); };
+}
 
-void TFrmNmVorel::presentReport(const QString& /*layoutName*/, report::Document /*document*/, bool /*setUpPrinter*/) {
-  throw Exception(QStringLiteral("The report preview is not available in this build"));
+void TFrmNmVorel::BtnReporteClick(bool setUpPrinter) {
+  VerOrd(kRequestListOrder, dtm_.QryNmVorel);
+  CardReportData reportData = dtm_.cardReportData();
+  reportData.OnGetValue = [this](const QString& name) { return dtm_.frxRNmVorelGetValue(name); };
+  FrxRNmVorel layout(reportData);
+  presentReport(FrxRNmVorel::kReportName, layout.prepare(), setUpPrinter);
+}
+
+void TFrmNmVorel::presentReport(const QString& layoutName, report::Document document, bool setUpPrinter) {
+  if (setUpPrinter) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ui::dialogs().printerSetup(printer)) return;
+  }
+  if (showReport) {
+    showReport(layoutName, std::move(document), setUpPrinter);
+    return;
+  }
+  // The data module's report component of that name carries the preview settings the start-up gave it; a layout
+  // without one gets the same settings here.
+  for (QObject* child : dtm_.children()) {
+    auto* component = dynamic_cast<report::ReportComponent*>(child);
+    if (component && component->objectName() == layoutName) {
+      component->showPreview(std::move(document), ui::application().title(), this);
+      return;
+    }
+  }
+  report::ReportComponent component(layoutName);
+  component.OnPreview = DwRptPreview;
+  component.showPreview(std::move(document), ui::application().title(), this);
+}
+
+void TFrmNmVorel::replaceReportParameters() {
+  data::SClientDataSet& requests = dtm_.QryNmVorel;
+  QString statement = requests.commandText();
+  auto contains = [&statement](const char* marker) { return statement.toUpper().contains(QLatin1String(marker)); };
+  auto replace = [&](const char* marker, const QString& text) {
+    statement.replace(QLatin1String(marker), text);
+    requests.setCommandText(statement);
+  };
+
+  if (contains(":P_FEC_INIC")) replace(":P_COD_EMPR", QString::number(ui::application().tag()));
+  QString from;
+  QString to;
+  if (contains(":P_FEC_INIC") && contains(":P_FEC_FINA")) {
+    from = requests.paramByName(QStringLiteral("P_FEC_INIC")).asString();
+    to = requests.paramByName(QStringLiteral("P_FEC_FINA")).asString();
+  }
+  if (contains(":P_FEC_INIC")) replace(":P_FEC_INIC", quoted(from));
+  if (contains(":P_FEC_FINA")) replace(":P_FEC_FINA", quoted(to));
 }
 
 void TFrmNmVorel::SpdBttnReportesClick() {
+  replaceReportParameters();
   TfrmFormaMaestro::SpdBttnReportesClick();
+  dtm_.QryNmVorel.open();
 }
 
 }  // namespace zentio::cardrequest
