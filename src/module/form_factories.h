@@ -1,7 +1,7 @@
 #pragma once
 
-// The objects the load functions create, by factory, so that each subsystem plugs in its own class when it
-// lands: the card-request data module, the card form, the lookup list form, and the plain master form of
+// The objects the load functions create, by factory, so that each subsystem plugs in its own class: the
+// card-request data module, the card form over it, the lookup list form, and the plain master form of
 // PFormCreate. A factory left empty creates nothing, and the load goes on with the objects that exist.
 //
 // The data module is owned by the application (the QApplication); the forms are top-level windows owned by the
@@ -15,17 +15,21 @@
 namespace zentio::module {
 
 using DataModuleFactory = std::function<QObject*()>;
+// Given the data module the load created (null when there is none).
+using CardFormFactory = std::function<QWidget*(QObject* dataModule)>;
 using FormFactory = std::function<QWidget*()>;
 
 void setDataModuleFactory(DataModuleFactory factory);
-void setCardFormFactory(FormFactory factory);
+void setCardFormFactory(CardFormFactory factory);
 void setLookupListFactory(FormFactory factory);
 void setMasterFormFactory(FormFactory factory);
 
-// The factories in use. Until the card-request classes exist, the card form and the master form are the
-// client form ancestor TFrmCliAncestro, and there is no data module and no lookup list.
+// The factories in use. By default: the data module TDtmNmVorel; the card form TFrmNmVorel over it, which
+// starts its session from the module's session context and gives the derived values back to it; the shared
+// lookup list TCaptura; a plain TfrmFormaMaestro for PFormCreate. A build without the card form puts the master
+// form (or, without the framework, the client form ancestor) in its place.
 const DataModuleFactory& dataModuleFactory();
-const FormFactory& cardFormFactory();
+const CardFormFactory& cardFormFactory();
 const FormFactory& lookupListFactory();
 const FormFactory& masterFormFactory();
 

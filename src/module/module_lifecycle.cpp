@@ -95,7 +95,7 @@ WId load(const LoadValues& values) {
     s.dataModule = factory();
     if (s.dataModule && !s.dataModule->parent()) s.dataModule->setParent(QCoreApplication::instance());
   }
-  if (const auto& factory = cardFormFactory()) s.cardForm = factory();
+  if (const auto& factory = cardFormFactory()) s.cardForm = factory(s.dataModule.data());
   if (s.cardForm) {
     s.cardForm->setWindowFlag(Qt::FramelessWindowHint);
     becomeMainForm(s.cardForm);

@@ -7,8 +7,9 @@ string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
 set(exported "")
 foreach(line IN LISTS lines)
   # Type information of the standard library's own classes stays visible when a linked runtime (the sanitizers')
-  # refers to it; it is not part of the interface.
-  if(line MATCHES "^_ZT[IS]St")
+  # refers to it, and the static locals of its inline functions (std::make_shared's tag) are made unique to the
+  # process by the toolchain whatever the version script says; neither is part of the interface.
+  if(line MATCHES "^_ZT[IS]St" OR line MATCHES "^_ZZNSt")
     continue()
   endif()
   string(REGEX MATCH "^[^ ]+" name "${line}")

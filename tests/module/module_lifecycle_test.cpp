@@ -8,10 +8,6 @@
 #include "module/session_context.h"
 #include "ui/application.h"
 
-#ifdef CNMVOREL_HAVE_DATA
-#include "data/tfrmcliancestro.h"
-#endif
-
 #include <QApplication>
 #include <QCloseEvent>
 
@@ -70,7 +66,7 @@ class ModuleLifecycle : public testing::Test {
   }
   void installRecordingFactories() {
     m::setDataModuleFactory([] { return new RecordingObject("data module"); });
-    m::setCardFormFactory([] { return new RecordingForm("card form"); });
+    m::setCardFormFactory([](QObject*) { return new RecordingForm("card form"); });
     m::setLookupListFactory([] { return new RecordingForm("lookup list"); });
   }
   std::vector<std::string> errors;
@@ -98,14 +94,6 @@ TEST_F(ModuleLifecycle, CreatesInLoadOrderAndReleasesInUnloadOrder) {
   EXPECT_FALSE(m::isLoaded());
 }
 
-TEST_F(ModuleLifecycle, TheCardFormStandInIsTheClientFormAncestor) {
-  QWidget* card = QWidget::find(static_cast<WId>(loadW()));
-  ASSERT_NE(card, nullptr);
-#ifdef CNMVOREL_HAVE_DATA
-  EXPECT_NE(dynamic_cast<zentio::data::TFrmCliAncestro*>(card), nullptr);
-#endif
-}
-
 TEST_F(ModuleLifecycle, ASecondLoadIsRefusedAndChangesNothing) {
   installRecordingFactories();
   ASSERT_NE(loadW(u"\"AND A = 1\""), 0u);
@@ -126,7 +114,7 @@ TEST_F(ModuleLifecycle, WithoutACardFormTheOtherObjectsAreStillCreated) {
 }
 
 TEST_F(ModuleLifecycle, AFailingFactoryIsReportedAndNoExceptionLeavesTheEntryPoint) {
-  m::setCardFormFactory([]() -> QWidget* { throw std::runtime_error("no card form today"); });
+  m::setCardFormFactory([](QObject*) -> QWidget* { throw std::runtime_error("no card form today"); });
   EXPECT_EQ(loadW(), 0u);
   EXPECT_EQ(errors, std::vector<std::string>{"no card form today"});
 }
