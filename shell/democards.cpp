@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 using namespace zentio;
 
@@ -39,32 +40,26 @@ bool screenshot(QWidget& form, const QString& file) {
   return saved;
 }
 
-// Prints one face through the screen's print button: the face dialog is answered with the face, the layout
-// that would go to the preview goes to a PDF file instead.
-bool printFace(cardrequest::TFrmNmVorel& form, ui::ScriptedDialogs& dialogs, int face, const QString& file) {
-  dialogs.answerModal([face](QDialog& dialog) {
-    if (auto* item = dialog.findChild<QRadioButton*>(QStringLiteral("RdgCara_%1").arg(face))) item->click();
-    if (auto* accept = dialog.findChild<QPushButton*>(QStringLiteral("BtnAceptar"))) accept->click();
-  });
+// Runs a print command of the screen with the layout that would go to the preview written to a PDF file instead.
+bool printToPdf(cardrequest::TFrmNmVorel& form, const QString& file, const std::function<void()>& command) {
   bool written = false;
   form.showReport = [&](const QString&, report::Document document, bool) {
     written = report::writePdf(document, file, QString::fromUtf8(cardrequest::TFrmNmVorel::kCaption));
   };
-  form.BitBtnImprimirClick();
+  command();
+  form.showReport = nullptr;
   std::fprintf(written ? stdout : stderr, written ? "zentio-democards: %s\n" : "zentio-democards: cannot write %s\n",
                qPrintable(file));
   return written;
 }
 
-bool requestList(cardrequest::TFrmNmVorel& form, const QString& file) {
-  bool written = false;
-  form.showReport = [&](const QString&, report::Document document, bool) {
-    written = report::writePdf(document, file, QString::fromUtf8(cardrequest::TFrmNmVorel::kCaption));
-  };
-  form.BtnReporteClick();
-  std::fprintf(written ? stdout : stderr, written ? "zentio-democards: %s\n" : "zentio-democards: cannot write %s\n",
-               qPrintable(file));
-  return written;
+// One face through the print button, its face dialog answered with the face.
+bool printFace(cardrequest::TFrmNmVorel& form, ui::ScriptedDialogs& dialogs, int face, const QString& file) {
+  dialogs.answerModal([face](QDialog& dialog) {
+    if (auto* item = dialog.findChild<QRadioButton*>(QStringLiteral("RdgCara_%1").arg(face))) item->click();
+    if (auto* accept = dialog.findChild<QPushButton*>(QStringLiteral("BtnAceptar"))) accept->click();
+  });
+  return printToPdf(form, file, [&form] { form.BitBtnImprimirClick(); });
 }
 
 int work(cardrequest::TFrmNmVorel& form, const QString& out) {
@@ -82,7 +77,8 @@ int work(cardrequest::TFrmNmVorel& form, const QString& out) {
   ok = screenshot(form, QDir(out).filePath(QStringLiteral("CNmVorel-record.png"))) && ok;
 
   ui::ScopedScriptedDialogs scripted;
-  ok = requestList(form, QDir(out).filePath(QStringLiteral("frxRNmVorel.pdf"))) && ok;
+  ok = printToPdf(form, QDir(out).filePath(QStringLiteral("frxRNmVorel.pdf")), [&form] { form.BtnReporteClick(); }) &&
+       ok;
   using Cara = cardrequest::TFrmNmImpCa::Cara;
   ok = printFace(form, *scripted, Cara::kAnverso, QDir(out).filePath(QStringLiteral("frxCarAnve.pdf"))) && ok;
   ok = printFace(form, *scripted, Cara::kReverso, QDir(out).filePath(QStringLiteral("frxReverso.pdf"))) && ok;
