@@ -7,6 +7,7 @@
 #include "cardrequest/ver_ord.h"
 
 #include "report/ui/report_component.h"
+#include "report/ui/report_preview.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 
@@ -45,7 +46,10 @@ void TFrmNmVorel::BtnReporteClick(bool setUpPrinter) {
 void TFrmNmVorel::presentReport(const QString& layoutName, report::Document document, bool setUpPrinter) {
   if (setUpPrinter) {
     QPrinter printer(QPrinter::HighResolution);
+    if (!report::currentPrinterName().isEmpty()) printer.setPrinterName(report::currentPrinterName());
     if (!ui::dialogs().printerSetup(printer)) return;
+    // The preview prints on the printer chosen here.
+    report::currentPrinterName() = printer.printerName();
   }
   if (showReport) {
     showReport(layoutName, std::move(document), setUpPrinter);

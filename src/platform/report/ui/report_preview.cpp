@@ -105,9 +105,16 @@ void ReportPreview::refresh() {
   last_->setEnabled(page_ + 1 < count);
 }
 
+QString& currentPrinterName() {
+  static QString name;
+  return name;
+}
+
 void ReportPreview::print() {
   QPrinter printer(QPrinter::HighResolution);
+  if (!currentPrinterName().isEmpty()) printer.setPrinterName(currentPrinterName());
   if (!ui::dialogs().printerSetup(printer)) return;
+  currentPrinterName() = printer.printerName();
   printDocument(document_, printer, printer.fromPage(), printer.toPage());
 }
 

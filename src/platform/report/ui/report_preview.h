@@ -6,6 +6,8 @@
 
 #include "report/page_model.h"
 
+#include <QString>
+
 #include <QWidget>
 
 class QLabel;
@@ -13,6 +15,10 @@ class QScrollArea;
 class QAction;
 
 namespace zentio::report {
+
+// The application's printer, as the printer set-up dialog last chose it: the preview prints on it unless the
+// user picks another. Empty: the system's default printer.
+QString& currentPrinterName();
 
 class ReportPreview : public QWidget {
  public:
