@@ -6,6 +6,7 @@
 
 #include "data/tdlgdigiflags_service.h"
 #include "framework/help_files.h"
+#include "framework/master_form_glyphs.h"
 #include "framework/tdlgdependinfo.h"
 #include "framework/tfrmgnacerc.h"
 #include "notes/tznotas.h"
@@ -55,6 +56,14 @@ QToolButton* speedButton(QWidget* parent, QHBoxLayout* row, const char* name, co
   button->setAutoRaise(true);
   button->setFixedSize(28, 28);
   row->addWidget(button);
+  return button;
+}
+
+QToolButton* speedButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& hint,
+                         MasterFormGlyph glyph) {
+  QToolButton* button = speedButton(parent, row, name, hint);
+  button->setIcon(masterFormIcon(glyph));
+  button->setIconSize(QSize(kSpeedButtonGlyphSize, kSpeedButtonGlyphSize));
   return button;
 }
 
@@ -176,17 +185,26 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   NotasZentio->setServidor(&DCOMCnction);
   row->addWidget(NotasZentio);
 
-  SpdBttnCorreo = speedButton(bar, row, "SpdBttnCorreo", QStringLiteral("Correo Electrónico"));
-  SpeedButton2 = speedButton(bar, row, "SpeedButton2", QStringLiteral("Copiar Registro"));
-  SpeedButton4 = speedButton(bar, row, "SpeedButton4", QStringLiteral("Pegar Registro"));
-  spbReporte = speedButton(bar, row, "spbReporte", QStringLiteral("Imprimir Reporte"));
-  spbPreview = speedButton(bar, row, "spbPreview", QStringLiteral("Presentación Preliminar"));
-  SpeedButton1 = speedButton(bar, row, "SpeedButton1", QStringLiteral("Forma / Tabla"));
-  SpdBttnGraph = speedButton(bar, row, "SpdBttnGraph", QStringLiteral("Cubo / Gráficas"));
-  SpdBttnReportes = speedButton(bar, row, "SpdBttnReportes", QStringLiteral("Reportes Dinámicos"));
-  SpBAyuda = speedButton(bar, row, "SpBAyuda", QStringLiteral("Combinación con Word"));
-  SpExportaExcel = speedButton(bar, row, "SpExportaExcel", QStringLiteral("Exportar Excel"));
-  spAccessExport = speedButton(bar, row, "spAccessExport", QStringLiteral("Exportar MS Access"));
+  SpdBttnCorreo = speedButton(bar, row, "SpdBttnCorreo", QStringLiteral("Correo Electrónico"), MasterFormGlyph::Correo);
+  SpeedButton2 =
+      speedButton(bar, row, "SpeedButton2", QStringLiteral("Copiar Registro"), MasterFormGlyph::CopiarRegistro);
+  SpeedButton4 =
+      speedButton(bar, row, "SpeedButton4", QStringLiteral("Pegar Registro"), MasterFormGlyph::PegarRegistro);
+  spbReporte =
+      speedButton(bar, row, "spbReporte", QStringLiteral("Imprimir Reporte"), MasterFormGlyph::ImprimirReporte);
+  spbPreview = speedButton(bar, row, "spbPreview", QStringLiteral("Presentación Preliminar"),
+                           MasterFormGlyph::PresentacionPreliminar);
+  SpeedButton1 = speedButton(bar, row, "SpeedButton1", QStringLiteral("Forma / Tabla"), MasterFormGlyph::FormaTabla);
+  SpdBttnGraph =
+      speedButton(bar, row, "SpdBttnGraph", QStringLiteral("Cubo / Gráficas"), MasterFormGlyph::CuboGraficas);
+  SpdBttnReportes = speedButton(bar, row, "SpdBttnReportes", QStringLiteral("Reportes Dinámicos"),
+                                MasterFormGlyph::ReportesDinamicos);
+  SpBAyuda =
+      speedButton(bar, row, "SpBAyuda", QStringLiteral("Combinación con Word"), MasterFormGlyph::CombinacionWord);
+  SpExportaExcel =
+      speedButton(bar, row, "SpExportaExcel", QStringLiteral("Exportar Excel"), MasterFormGlyph::ExportarExcel);
+  spAccessExport =
+      speedButton(bar, row, "spAccessExport", QStringLiteral("Exportar MS Access"), MasterFormGlyph::ExportarAccess);
   SBReglas = speedButton(bar, row, "SBReglas", QString());
   SBReglas->setVisible(false);
   SBReglasInactivo = speedButton(bar, row, "SBReglasInactivo", QString());
@@ -234,10 +252,13 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   PnlZentiO->setObjectName(QStringLiteral("PnlZentiO"));
   auto* imageRow = new QHBoxLayout(PnlZentiO);
   imageRow->setContentsMargins(0, 0, 0, 0);
-  auto* image = new ClickableImage(QString::fromLatin1(kProductLabel), PnlZentiO);
+  auto* image = new ClickableImage(PnlZentiO);
   image->OnClick = [this] { runHandler([this] { ImgZentiOClick(); }); };
   ImgZentiO = image;
   ImgZentiO->setObjectName(QStringLiteral("ImgZentiO"));
+  ImgZentiO->setPixmap(productImage(ImgZentiO->font(), QString::fromLatin1(kProductLabel)));
+  ImgZentiO->setToolTip(QString::fromLatin1(kProductLabel));
+  ImgZentiO->setAccessibleName(QString::fromLatin1(kProductLabel));
   ImgZentiO->setCursor(Qt::PointingHandCursor);
   imageRow->addWidget(ImgZentiO);
   row->addWidget(PnlZentiO);

@@ -4,6 +4,7 @@
 
 #include "framework/tfrmformamaestro.h"
 
+#include "framework/master_form_glyphs.h"
 #include "framework/tzpfield.h"
 #include "notes/notes_glyphs.h"
 #include "notes/tznotas.h"
@@ -14,6 +15,7 @@
 #include "ui/tznavegador.h"
 #include "ui/tzsfecha.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QSysInfo>
@@ -49,6 +51,23 @@ QStringList hostAddresses() {
   }
   freeaddrinfo(found);
   return addresses;
+}
+
+// The menu items that do what a tool button does show that button's image.
+void loadMenuImages(TfrmFormaMaestro& form) {
+  const std::pair<QAction*, MasterFormGlyph> images[] = {
+      {form.Imprimir3, MasterFormGlyph::PresentacionPreliminar},
+      {form.PrepararPgina1, MasterFormGlyph::PrepararPagina},
+      {form.Imprimir1, MasterFormGlyph::ImprimirReporte},
+      {form.Copiar1, MasterFormGlyph::CopiarRegistro},
+      {form.Pegar1, MasterFormGlyph::PegarRegistro},
+      {form.Tabla1, MasterFormGlyph::FormaTabla},
+      {form.Texto1, MasterFormGlyph::ExportarTexto},
+      {form.Ayuda1, MasterFormGlyph::Ayuda},
+      {form.AcercadeZentiO1, MasterFormGlyph::ZentiO},
+  };
+  for (const auto& [action, glyph] : images) action->setIcon(masterFormIcon(glyph));
+  form.QBE1->setIcon(form.DBQbe1->icon());
 }
 
 }  // namespace
@@ -141,6 +160,7 @@ void TfrmFormaMaestro::finishStartUp(bool hasCompanies) {
     } catch (const std::exception&) {
     }
   }
+  loadMenuImages(*this);
   buildColumnJumpList();
 }
 
