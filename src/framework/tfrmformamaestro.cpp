@@ -10,6 +10,7 @@
 #include "framework/session_start.h"
 #include "framework/tcaptura.h"
 #include "notes/tznotas.h"
+#include "qbe/qbe_default_dialog.h"
 #include "qbe/tzsdbqbe.h"
 #include "report/ui/report_component.h"
 #include "ui/application.h"
@@ -67,6 +68,9 @@ QLabel* makeStatusPanel(QWidget* parent, QHBoxLayout* row, const char* name, int
 }  // namespace
 
 TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent) {
+  // The query-by-example buttons of the form and of the shared lookup list open the criteria dialog unless one
+  // of them is given its own; without it a press ends in "no hay dialogo de consulta".
+  qbe::registerTZQBE();
   setObjectName(QStringLiteral("frmFormaMaestro"));
   setWindowFlag(Qt::FramelessWindowHint);
   setFont(QFont(QStringLiteral("Arial"), 8));
@@ -85,6 +89,9 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent) {
   Exportar.caption = QStringLiteral("ZentiO - Exportar ");
 
   buildControls();
+  // DBQbe1Click presses the query button itself after its checks; the button's own press would open the
+  // criteria dialog a second time on every click.
+  QObject::disconnect(DBQbe1, &QToolButton::clicked, DBQbe1, nullptr);
   GnNormaFormCreate();
 }
 
