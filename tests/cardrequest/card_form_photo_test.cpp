@@ -4,6 +4,8 @@
 
 #include "card_form_fixture.h"
 
+#include "cardrequest/layouts/frx_car_anve.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +94,16 @@ TEST_P(CardFormPhotoTest, AcceptedPhotosAreStoredAsTheFilesBytes) {
   }
   ASSERT_FALSE(dialogs().requests().empty());
   EXPECT_EQ(dialogs().requests().front().file.filter, QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+
+  // The large photo prints: the person's card carries it at its full size.
+  FrxCarAnve front(dtm().cardReportData());
+  const report::Document document = front.prepare();
+  int withThePhoto = 0;
+  for (const report::PageModel& page : document.pages) {
+    const report::ImageBox* photo = page.image(FrxCarAnve::kPhoto);
+    if (photo && photo->image && photo->image->size() == QSize(1400, 1250)) ++withThePhoto;
+  }
+  EXPECT_EQ(withThePhoto, 1);
 }
 
 TEST_P(CardFormPhotoTest, RefusedPhotosChangeNothing) {
