@@ -214,6 +214,8 @@ void TZInfoAyuda::abrirEnlace(const TInfoAyudaControls& link) const {
 }
 
 bool TZInfoAyuda::eventFilter(QObject* watched, QEvent* event) {
+  // A label being destroyed is only a QWidget by now (its events still come here): it is no link any more.
+  if (!qobject_cast<QLabel*>(watched)) return QObject::eventFilter(watched, event);
   const TInfoAyudaControls* link = linkOf(watched);
   if (!link || !link->ObjetoLabel) return QObject::eventFilter(watched, event);
   switch (event->type()) {
