@@ -3,6 +3,7 @@
 // fields, with no dialog of the button's own set.
 
 #include "framework/tfrmformamaestro.h"
+#include "local_master_form.h"
 
 #include "data/sclientdataset.h"
 #include "framework/master_form_rights.h"
@@ -24,30 +25,25 @@ class MasterFormQbeTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(root_.isValid());
-    savedRoot_ = qgetenv("ZENTIO_ROOT");
-    qputenv("ZENTIO_ROOT", root_.path().toUtf8());
+    suiteRoot_ = std::make_unique<local_form::ScopedSuiteRoot>(root_.path());
     masterFormRights().consult = QStringLiteral("S");
     main_.setAutoApply(false);
     main_.setCommandText(QStringLiteral("SELECT COD_EMPL, NOM_EMPL FROM BI_EMPLE"));
     main_.fieldDefs() = {{QStringLiteral("COD_EMPL"), db::FieldType::Integer},
                          {QStringLiteral("NOM_EMPL"), db::FieldType::String, 40}};
     main_.createDataSet();
-    form_ = std::make_unique<TfrmFormaMaestro>();
-    form_->DBQbe1->setDataset(&main_);
-    form_->dtsFrm.setDataSet(&main_);
-    form_->setProgramName(QStringLiteral("ZNmVorel"));
-    form_->FormCreate();
+    form_ = local_form::startMasterForm(main_);
     ui::application().OnException = [this](const std::exception& e) { errors_ << ui::exceptionMessage(e); };
   }
   void TearDown() override {
     form_.reset();
     masterFormRights() = MasterFormRights();
     ui::application().OnException = nullptr;
-    qputenv("ZENTIO_ROOT", savedRoot_);
+    suiteRoot_.reset();
   }
 
   QTemporaryDir root_;
-  QByteArray savedRoot_;
+  std::unique_ptr<local_form::ScopedSuiteRoot> suiteRoot_;
   data::SClientDataSet main_{QStringLiteral("QryPrueba")};
   std::unique_ptr<TfrmFormaMaestro> form_;
   ui::ScopedScriptedDialogs dialogs_;

@@ -3,6 +3,7 @@
 // sizing, and a remote function against the real server.
 
 #include "framework/tfrmformamaestro.h"
+#include "local_master_form.h"
 
 #include "data/data_server_fixture.h"
 #include "framework/master_form_rights.h"
@@ -45,8 +46,7 @@ class MasterFormTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(root_.isValid());
-    savedRoot_ = qgetenv("ZENTIO_ROOT");
-    qputenv("ZENTIO_ROOT", root_.path().toUtf8());
+    suiteRoot_ = std::make_unique<local_form::ScopedSuiteRoot>(root_.path());
     masterFormRights() = rightsOf("S", "S", "S");
     main_.setAutoApply(false);
     main_.fieldDefs() = {{QStringLiteral("COD_EMPL"), db::FieldType::Integer},
@@ -68,18 +68,14 @@ class MasterFormTest : public testing::Test {
     main_.BeforeEdit = [this](db::DataSet&) { ++ownBeforeEdit_; };
     main_.BeforeDelete = [this](db::DataSet&) { ++ownBeforeDelete_; };
     main_.AfterOpen = [this](db::DataSet&) { ++ownAfterOpen_; };
-    form_ = std::make_unique<TfrmFormaMaestro>();
-    form_->DBQbe1->setDataset(&main_);
-    form_->dtsFrm.setDataSet(&main_);
-    form_->setProgramName(QStringLiteral("ZNmVorel"));
-    form_->FormCreate();
+    form_ = local_form::startMasterForm(main_);
   }
   void TearDown() override {
     form_.reset();
     masterFormRights() = MasterFormRights();
     ui::application().OnException = nullptr;
     ui::application().OnHint = nullptr;
-    qputenv("ZENTIO_ROOT", savedRoot_);
+    suiteRoot_.reset();
   }
 
   void pressKeyInGrid(int key) {
@@ -91,7 +87,7 @@ class MasterFormTest : public testing::Test {
   }
 
   QTemporaryDir root_;
-  QByteArray savedRoot_;
+  std::unique_ptr<local_form::ScopedSuiteRoot> suiteRoot_;
   data::SClientDataSet main_{QStringLiteral("QryPrueba")};
   std::unique_ptr<TfrmFormaMaestro> form_;
   int ownBeforeInsert_ = 0, ownBeforeEdit_ = 0, ownBeforeDelete_ = 0, ownAfterOpen_ = 0;
