@@ -430,8 +430,7 @@ void TDtmNmVorel::QryNmVorelNewRecord(db::DataSet& dataSet) {
   dataSet.fieldByName(QStringLiteral("TIP_CARN")).clear();
   dataSet.fieldByName(QStringLiteral("RMT_SOLI")).setAsInteger(0);
   const int next = ObtenerNroCarne() + 1;
-  // A card number is a 16-bit value: past the last one there is none to give.
-  if (next > 32767) throw Exception(QStringLiteral("La empresa ya agotó los números de carné (máximo 32767)"));
+  if (next > kLastCardNumber) throw Exception(QString::fromUtf8(kNoCardNumberLeft));
   dataSet.fieldByName(QStringLiteral("NRO_CARN")).setAsInteger(next);
   QryBiFoemp.close();
   form().Foto().clear();
@@ -674,6 +673,7 @@ void TDtmNmVorel::positionPrintData() {
 
 void TDtmNmVorel::numberCard() {
   if (!QryNmVorel.fieldByName(QStringLiteral("NRO_CARN")).isNull()) return;
+  if (gSmNroCarn < 1) throw Exception(QString::fromUtf8(kNoCardNumberLeft));
   // EjecutarSQL takes statement text only; the server accepts exactly this numbering statement and binds its
   // numbers itself. Every value pasted here is a number read from the request, never text a user typed.
   const QString statement =
@@ -690,7 +690,8 @@ void TDtmNmVorel::numberCard() {
     throw Exception(QStringLiteral("Se ha presentado el siguiente error al actualizar el registro [") +
                     args[2].toDisplayString() + QStringLiteral("]"));
   }
-  ++gSmNroCarn;
+  // After the last number there is none: the next request to number stops the run instead of wrapping around.
+  gSmNroCarn = gSmNroCarn == kLastCardNumber ? std::int16_t{0} : static_cast<std::int16_t>(gSmNroCarn + 1);
 }
 
 std::optional<Variant> TDtmNmVorel::frxReport1GetValue(const QString& varName) {

@@ -60,8 +60,12 @@ class TDtmNmVorel : public QObject {
   // Declared after the dataset it shows, so it lets go of it first.
   data::SDataSource DtsFoto;
 
+  // Card numbers are 16-bit, counted from 1; past the last one a company has none left to give.
+  static constexpr std::int16_t kLastCardNumber = 32767;
+  static constexpr const char* kNoCardNumberLeft = "La empresa ya agotó los números de carné (máximo 32767)";
+
   // ---- state ----
-  std::int16_t gSmNroCarn = 0;  // next card number to hand out while cards print
+  std::int16_t gSmNroCarn = 0;  // next card number to hand out while cards print; 0: none left
   bool gBoMedida = false;       // the running print hands out card numbers (portrait card)
   bool gBoInicializa = false;   // the running print started from a number the user typed
   bool gBoSavefoto = false;     // the request being posted needs its photo file written

@@ -81,7 +81,9 @@ void TFrmNmVorel::BitBtnImprimirClick() {
 
   QString localLogo;
   if (cara == TFrmNmImpCa::kMedida) {
-    dm.gSmNroCarn = dialog->gBoInicializa ? dialog->gSmNroCarneIni : static_cast<std::int16_t>(dialog->gSmNroCarne + 1);
+    // 0 when the company has used the last number: the first request to number stops the run.
+    const int next = dialog->gBoInicializa ? dialog->gSmNroCarneIni : dialog->gSmNroCarne + 1;
+    dm.gSmNroCarn = next > TDtmNmVorel::kLastCardNumber ? std::int16_t{0} : static_cast<std::int16_t>(next);
     dm.gBoMedida = true;
     dm.gBoInicializa = dialog->gBoInicializa;
     if (logoPath.isEmpty()) throw Exception(kEmptyLogoError);

@@ -364,6 +364,27 @@ TEST_P(CardPrintTest, AFailingNumberingStatementStopsThePrintKeepingTheNumbersGi
   EXPECT_FALSE(number(order[1]).has_value());
 }
 
+TEST_P(CardPrintTest, AfterTheLastCardNumberThePrintStopsInsteadOfWrappingAround) {
+  queryRequests(QStringLiteral(" AND RMT_SOLI IN (3, 4)"));
+  const std::vector<int> order = shownOrder(dtm());
+  ASSERT_EQ(order.size(), 2u);
+  execute(QStringLiteral("UPDATE NM_VOREL SET NRO_CARN = 32766 WHERE RMT_SOLI = 1"));
+  print(Choice{});
+  ASSERT_EQ(errors().size(), 1);
+  EXPECT_EQ(errors().front(), QString::fromUtf8(TDtmNmVorel::kNoCardNumberLeft));
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_EQ(number(order[0]), 32767);
+  EXPECT_FALSE(number(order[1]).has_value());
+
+  // With the last number taken nothing more is handed out.
+  clearErrors();
+  print(Choice{});
+  ASSERT_EQ(errors().size(), 1);
+  EXPECT_EQ(errors().front(), QString::fromUtf8(TDtmNmVorel::kNoCardNumberLeft));
+  EXPECT_FALSE(number(order[1]).has_value());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NM_VOREL WHERE NRO_CARN < 1")).toInt(), 0);
+}
+
 TEST_P(CardPrintTest, TwoUsersPrintingAtTheSameMomentNeverShareANumber) {
   // A second screen of the same user on the same server, with a data module of its own.
   TDtmNmVorel otherModule;
