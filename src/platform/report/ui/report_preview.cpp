@@ -134,7 +134,8 @@ void ReportPreview::exportSpreadsheet() {
   if (const auto file = ui::dialogs().saveFile(request)) writeXlsx(document_, *file);
 }
 
-void showPreview(Document document, const QString& caption, QWidget* parent) {
+void showPreview(Document document, const QString& caption, QWidget* parent,
+                 const std::function<void(QWidget& window)>& beforeShow) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("frxPreviewForm"));
   dialog.setWindowTitle(caption);
@@ -145,6 +146,7 @@ void showPreview(Document document, const QString& caption, QWidget* parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new ReportPreview(std::move(document), &dialog));
   dialog.resize(900, 700);
+  if (beforeShow) beforeShow(dialog);
   ui::dialogs().showModal(dialog);
 }
 

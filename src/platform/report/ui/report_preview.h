@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <QWidget>
 
 class QLabel;
@@ -62,6 +64,8 @@ class ReportPreview : public QWidget {
 };
 
 // Shows the document in a modal preview window through the dialogs service.
-void showPreview(Document document, const QString& caption, QWidget* parent = nullptr);
+// `beforeShow` runs on the built window before it is shown (a report's preview event).
+void showPreview(Document document, const QString& caption, QWidget* parent = nullptr,
+                 const std::function<void(QWidget& window)>& beforeShow = {});
 
 }  // namespace zentio::report
