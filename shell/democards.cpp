@@ -32,11 +32,16 @@ void settle() {
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
 }
 
+// Says which file was written, or which could not be.
+void tell(bool written, const QString& file) {
+  std::fprintf(written ? stdout : stderr, written ? "zentio-democards: %s\n" : "zentio-democards: cannot write %s\n",
+               qPrintable(file));
+}
+
 bool screenshot(QWidget& form, const QString& file) {
   settle();
   const bool saved = form.grab().save(file, "PNG");
-  std::fprintf(saved ? stdout : stderr, saved ? "zentio-democards: %s\n" : "zentio-democards: cannot write %s\n",
-               qPrintable(file));
+  tell(saved, file);
   return saved;
 }
 
@@ -48,8 +53,7 @@ bool printToPdf(cardrequest::TFrmNmVorel& form, const QString& file, const std::
   };
   command();
   form.showReport = nullptr;
-  std::fprintf(written ? stdout : stderr, written ? "zentio-democards: %s\n" : "zentio-democards: cannot write %s\n",
-               qPrintable(file));
+  tell(written, file);
   return written;
 }
 
