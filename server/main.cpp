@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
 
   AppServerOptions options;
   options.dataDir = parser.value(dataDir);
-  options.databaseUrl =
-      parser.isSet(db) ? parser.value(db) : QStringLiteral("sqlite:") + options.dataDir + "/zentio.db";
+  // Without --db the server uses the embedded database of its data folder, <data-dir>/db/zentio.db.
+  if (parser.isSet(db)) options.databaseUrl = parser.value(db);
   options.listen = parser.value(listen);
   options.tlsCertFile = parser.value(tlsCert);
   options.tlsKeyFile = parser.value(tlsKey);
@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
 
   try {
     if (parser.isSet(secretKey)) options.secretKey = readSecretKey(parser.value(secretKey));
-    if (!options.bridge) QDir().mkpath(options.dataDir);
     AppServer server(options);
     server.start();
     std::thread stopper([&] {

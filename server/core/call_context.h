@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -18,21 +19,22 @@ namespace zentio::server {
 // One connected client. Created at connect (not yet logged in); ProgramLogin fills the user and marks it
 // authenticated. Kept in table ZN_SESION so that several servers can share one database.
 struct Session {
-  QString token;          // random, issued at connect, sent by the client on every later call
-  QString classId;        // class identifier the client connected to
-  QString progId;         // programmatic identifier the client connected to
-  QString computer;       // the client's computer name
-  QString user;           // COD_USUA once logged in
-  QString program;        // program (form) the user logged into, e.g. "ZNmVorel"
+  QString token;     // random, issued at connect, sent by the client on every later call
+  QString classId;   // class identifier the client connected to
+  QString progId;    // programmatic identifier the client connected to
+  QString computer;  // the client's computer name
+  QString user;      // COD_USUA once logged in
+  QString program;   // program (form) the user logged into, e.g. "ZNmVorel"
   std::int16_t company = 0;
   bool authenticated = false;
-  QString bridgeKind;     // Set_Appserver: connection kind
-  QString bridgeTarget;   // Set_Appserver: the real server's computer name
+  QString bridgeKind;    // Set_Appserver: connection kind
+  QString bridgeTarget;  // Set_Appserver: the real server's computer name
 };
 
 struct ServerSettings {
-  QString dataDir;          // files served by GetFile and settings files live under here
-  QByteArray secretKey;     // 32 bytes: encrypts secrets at rest (never stored in the database)
+  QString filesDir;           // the folder GetFile and ValidarImagen serve (<data-dir>/files)
+  QStringList databaseFiles;  // the SQLite database and its companions, which are never served
+  QByteArray secretKey;       // 32 bytes: encrypts secrets at rest (never stored in the database)
   bool logStatements = false;
 };
 

@@ -1,5 +1,6 @@
 #include "core/database.h"
 
+#include "core/data_layout.h"
 #include "core/sqlite_database_p.h"
 
 namespace zentio::server {
@@ -8,6 +9,11 @@ std::unique_ptr<Database> Database::open(const QString& url) {
   if (url.startsWith(u"sqlite:")) {
     const QString path = url.mid(7);
     if (path.isEmpty()) throw SqlError(QStringLiteral("The SQLite URL names no file"), QString());
+    try {
+      restrictSqliteFiles(path);
+    } catch (const std::runtime_error& e) {
+      throw SqlError(QString::fromUtf8(e.what()), QString());
+    }
     return openSqliteDatabase(path);
   }
   if (url.startsWith(u"postgresql://") || url.startsWith(u"postgres://")) return openPostgresDatabase(url);

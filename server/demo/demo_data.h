@@ -12,7 +12,8 @@ struct DemoPasswords {
 };
 
 // A realistic installation: companies, employees with photos, contracts, units, flags, users and grants,
-// settings text, a few card requests and notes. Files (photos, logo) go under dataDir.
-void loadDemoData(Connection& connection, EngineKind engine, const QString& dataDir, const DemoPasswords& passwords);
+// settings text, a few card requests and notes. Files (photos, logo) go under filesDir, the folder the server
+// serves (see core/data_layout.h).
+void loadDemoData(Connection& connection, EngineKind engine, const QString& filesDir, const DemoPasswords& passwords);
 
 }  // namespace zentio::server

@@ -14,6 +14,10 @@ namespace {
 // Settings texts are a handful of sections; anything far larger is not one.
 constexpr qsizetype kMaxSettingsText = 64 * 1024;
 
+ServedFiles servedFiles(const CallContext& context) {
+  return {context.settings.filesDir, context.settings.databaseFiles};
+}
+
 db::Variant input(const db::Variant& request, int index) {
   return element(request, index + 1);
 }
@@ -66,12 +70,12 @@ db::Variant guardarArchivoIni(CallContext& context, const db::Variant& request) 
 }
 
 db::Variant validarImagen(CallContext& context, const db::Variant& request) {
-  validateLogoImage(context.settings.dataDir, input(request, 0).toDisplayString());
+  validateLogoImage(servedFiles(context), input(request, 0).toDisplayString());
   return db::Variant::arrayOf({db::Variant(QString())});
 }
 
 db::Variant getFile(CallContext& context, const db::Variant& request) {
-  const QByteArray bytes = readDataFile(context.settings.dataDir, input(request, 0).toDisplayString());
+  const QByteArray bytes = readServedFile(servedFiles(context), input(request, 0).toDisplayString());
   return db::Variant::arrayOf({db::Variant(QString()), db::Variant(bytes)});
 }
 

@@ -1,6 +1,7 @@
 #include "rpc/app_server.h"
 
 #include "core/call_context.h"
+#include "core/data_layout.h"
 #include "core/log.h"
 #include "methods/suite_methods.h"
 #include "rpc/bridge_service.h"
@@ -9,7 +10,6 @@
 
 #include <grpcpp/grpcpp.h>
 
-#include <QDir>
 #include <QFile>
 
 #include <stdexcept>
@@ -82,12 +82,21 @@ void AppServer::start() {
   }
   if (!o.secretKey.isEmpty() && o.secretKey.size() != 32) throw std::runtime_error("The secret key must be 32 bytes");
 
-  d.settings.dataDir = o.dataDir;
   d.settings.secretKey = o.secretKey;
   d.settings.logStatements = o.logStatements;
-  if (!o.dataDir.isEmpty()) QDir().mkpath(o.dataDir);
+  QString databaseUrl = o.databaseUrl;
+  if (!o.dataDir.isEmpty()) {
+    const DataLayout layout(o.dataDir);
+    if (databaseUrl.isEmpty()) databaseUrl = QStringLiteral("sqlite:") + layout.defaultDatabase;
+    prepareDataFolder(layout, o.databaseUrl.isEmpty(), sqlitePathOf(databaseUrl));
+    d.settings.filesDir = layout.filesDir;
+  }
+  if (databaseUrl.isEmpty()) throw std::runtime_error("No database: give --db or --data-dir");
+  if (const QString sqlite = sqlitePathOf(databaseUrl); !sqlite.isEmpty()) {
+    d.settings.databaseFiles = sqliteFilesOf(sqlite);
+  }
 
-  d.database = Database::open(o.databaseUrl);
+  d.database = Database::open(databaseUrl);
   if (o.migrate) {
     std::shared_ptr<Connection> connection = d.database->acquire();
     migrate(*connection, d.database->kind());

@@ -12,9 +12,9 @@ namespace zentio::server {
 class Database;
 
 struct AppServerOptions {
-  QString databaseUrl;                                // "sqlite:PATH" or "postgresql://..."
+  QString databaseUrl;  // "sqlite:PATH" or "postgresql://..."; empty: <dataDir>/db/zentio.db
   QString listen = QStringLiteral("127.0.0.1:8211");  // port 0 picks a free one
-  QString dataDir;
+  QString dataDir;      // see core/data_layout.h: the database and the served files in separate folders
   QString tlsCertFile;  // PEM; TLS is required for any listen address that is not loopback
   QString tlsKeyFile;
   QByteArray secretKey;  // 32 bytes from --secret-key-file, never built in

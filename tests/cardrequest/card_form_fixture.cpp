@@ -2,6 +2,7 @@
 
 #include "server/rpc/demo_server.h"
 
+#include "core/data_layout.h"
 #include "core/log.h"
 #include "framework/master_form_rights.h"
 #include "framework/session_values.h"
@@ -30,7 +31,7 @@ void CardFormTest::SetUp() {
   QString why;
   server_ = server::testing::startDemoServer(GetParam(), dir_, demoPassword(), &why);
   if (!server_) GTEST_SKIP() << why.toStdString();
-  dataDir_ = dir_.filePath(QStringLiteral("data"));
+  dataDir_ = server::DataLayout(dir_.filePath(QStringLiteral("data"))).filesDir;
   dialogs_ = std::make_unique<ui::ScopedScriptedDialogs>();
   savedTag_ = ui::application().tag();
   startAs(kUser, QStringLiteral("D"));

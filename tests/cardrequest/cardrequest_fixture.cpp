@@ -1,5 +1,6 @@
 #include "cardrequest_fixture.h"
 
+#include "core/data_layout.h"
 #include "core/log.h"
 #include "demo/demo_data.h"
 #include "ui/application.h"
@@ -33,11 +34,11 @@ void CardRequestTest::SetUp() {
     url = server::testing::freshPostgresUrl(&why);
     if (url.isEmpty()) GTEST_SKIP() << why.toStdString();
   }
-  dataDir_ = dir_.filePath(QStringLiteral("data"));
   server::AppServerOptions options;
   options.databaseUrl = url;
   options.listen = QStringLiteral("127.0.0.1:0");
-  options.dataDir = dataDir_;
+  options.dataDir = dir_.filePath(QStringLiteral("data"));
+  dataDir_ = server::DataLayout(options.dataDir).filesDir;
   server_ = std::make_unique<server::AppServer>(options);
   server_->start();
   {

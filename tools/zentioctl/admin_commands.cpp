@@ -4,6 +4,7 @@
 
 #include "auth/grant_text.h"
 #include "auth/users.h"
+#include "core/data_layout.h"
 #include "demo/demo_data.h"
 #include "schema/migrations.h"
 
@@ -45,11 +46,12 @@ int init(CommandContext& context) {
 int demoData(CommandContext& context) {
   OpenedDatabase opened = migratedDatabase(context);
   const QString password = context.password();
-  zentio::server::loadDemoData(*opened.connection, opened.database->kind(), context.dataDir(),
+  const zentio::server::DataLayout layout(context.dataDir());
+  zentio::server::loadDemoData(*opened.connection, opened.database->kind(), layout.filesDir,
                                zentio::server::DemoPasswords{password});
   context.out << "demo installation loaded: companies 1 and 2, users CNOMINA (C), DNOMINA (D) and AUDITOR (A); "
                  "files under "
-              << context.dataDir().toStdString() << "\n";
+              << layout.filesDir.toStdString() << "\n";
   return 0;
 }
 

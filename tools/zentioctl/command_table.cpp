@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include "core/data_layout.h"
 #include "rpc/app_server.h"
 
 #include <QDir>
@@ -118,9 +119,11 @@ QString CommandContext::dataDir() const {
 }
 
 std::unique_ptr<zentio::server::Database> CommandContext::openDatabase() {
-  const QString url = options.database.isEmpty() ? QStringLiteral("sqlite:") + dataDir() + QStringLiteral("/zentio.db")
-                                                 : options.database;
-  if (url.startsWith(u"sqlite:")) QDir().mkpath(dataDir());
+  // The data folder is laid out (and an installation of the earlier layout moved) as the server does at start.
+  const zentio::server::DataLayout layout(dataDir());
+  const QString url =
+      options.database.isEmpty() ? QStringLiteral("sqlite:") + layout.defaultDatabase : options.database;
+  zentio::server::prepareDataFolder(layout, options.database.isEmpty(), zentio::server::sqlitePathOf(url));
   return zentio::server::Database::open(url);
 }
 

@@ -48,7 +48,7 @@ class CommandContext {
   QString password();
   // Connected to --server and logged in as --user with ProgramLogin. Throws std::runtime_error.
   std::unique_ptr<zentio::server::AppServerClient> loggedInClient();
-  // The database named by --db (default sqlite:<data dir>/zentio.db) for administration commands.
+  // The database named by --db (default sqlite:<data dir>/db/zentio.db) for administration commands.
   std::unique_ptr<zentio::server::Database> openDatabase();
   QString dataDir() const;
 };

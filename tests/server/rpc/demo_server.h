@@ -3,6 +3,7 @@
 // A real server on the demo installation for the client's tests: SQLite in a temporary folder, or a fresh
 // PostgreSQL database when one can be had.
 
+#include "core/data_layout.h"
 #include "core/log.h"
 #include "demo/demo_data.h"
 #include "rpc/app_server.h"
@@ -33,7 +34,8 @@ inline std::unique_ptr<AppServer> startDemoServer(TestEngine engine, const QTemp
   auto server = std::make_unique<AppServer>(options);
   server->start();
   auto connection = server->database().acquire();
-  loadDemoData(*connection, server->database().kind(), options.dataDir, DemoPasswords{demoPassword});
+  loadDemoData(*connection, server->database().kind(), DataLayout(options.dataDir).filesDir,
+               DemoPasswords{demoPassword});
   return server;
 }
 

@@ -4,6 +4,7 @@
 
 #include "server/core/test_databases.h"
 
+#include "core/data_layout.h"
 #include "core/log.h"
 #include "providers/provider_catalog.h"
 #include "rpc/app_server.h"
@@ -46,6 +47,7 @@ struct Installation {
   std::unique_ptr<AppServer> server;
 
   QString dataDir() const { return dir.filePath(QStringLiteral("data")); }
+  QString filesDir() const { return DataLayout(dataDir()).filesDir; }
 
   Outcome zentioctl(const QStringList& args) const {
     QProcess process;
@@ -299,7 +301,7 @@ TEST_P(ZentioctlSessionTest, ARequestIsInsertedEditedAndDeleted) {
 }
 
 TEST_P(ZentioctlSessionTest, GetFileServesOnlyTheDataFolder) {
-  QFile logo(QDir(demo_->dataDir()).filePath(QStringLiteral("logos/logo_1.bmp")));
+  QFile logo(QDir(demo_->filesDir()).filePath(QStringLiteral("logos/logo_1.bmp")));
   ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
   const QString expected = QString::fromLatin1(logo.readAll().toBase64());
   QFile outside(demo_->dir.filePath(QStringLiteral("fuera.txt")));

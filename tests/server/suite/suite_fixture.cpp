@@ -1,5 +1,6 @@
 #include "suite_fixture.h"
 
+#include "core/data_layout.h"
 #include "demo/demo_data.h"
 #include "methods/suite_methods.h"
 #include "schema/migrations.h"
@@ -48,8 +49,11 @@ void SuiteTest::SetUp() {
   database_ = Database::open(url);
   connection_ = database_->acquire();
   migrate(*connection_, database_->kind());
-  settings_.dataDir = dir_.filePath(QStringLiteral("data"));
-  QDir().mkpath(settings_.dataDir);
+  // The layout of a real server: the database (when a file) apart from the served folder.
+  const DataLayout layout(dir_.filePath(QStringLiteral("data")));
+  prepareDataFolder(layout, false, sqlitePathOf(url));
+  settings_.filesDir = layout.filesDir;
+  if (const QString sqlite = sqlitePathOf(url); !sqlite.isEmpty()) settings_.databaseFiles = sqliteFilesOf(sqlite);
   registerSuiteMethods(registry_);
   session_.token = QStringLiteral("test-session");
 }
@@ -61,7 +65,7 @@ void SuiteTest::TearDown() {
 }
 
 void SuiteTest::loadDemo() {
-  loadDemoData(*connection_, database_->kind(), settings_.dataDir, DemoPasswords{demoPassword()});
+  loadDemoData(*connection_, database_->kind(), settings_.filesDir, DemoPasswords{demoPassword()});
 }
 
 db::Variant SuiteTest::call(const QString& method, std::vector<db::Variant>& args) {

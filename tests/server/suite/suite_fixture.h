@@ -26,7 +26,8 @@ class SuiteTest : public ::testing::TestWithParam<TestEngine> {
 
   Connection& connection() { return *connection_; }
   EngineKind engine() const { return database_->kind(); }
-  const QString& dataDir() const { return settings_.dataDir; }
+  // The folder the server serves files from.
+  const QString& dataDir() const { return settings_.filesDir; }
   Session& session() { return session_; }
 
   // Calls a method as the server does: refused when it needs a login the session lacks.
