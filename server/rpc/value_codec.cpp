@@ -2,6 +2,9 @@
 
 #include <QTimeZone>
 
+#include <limits>
+#include <stdexcept>
+
 namespace zentio::server::rpc {
 
 namespace {
@@ -46,7 +49,8 @@ void toWire(const db::Variant& v, appserver::Value* out) {
     case db::Variant::Kind::Array: {
       appserver::ValueArray* array = out->mutable_array();
       array->set_low_bound(v.lowBound());
-      for (int i = v.lowBound(); i <= v.highBound(); ++i) toWire(v.at(i), array->add_items());
+      // By count: a loop up to the high bound would step past the largest index.
+      for (int k = 0; k < v.count(); ++k) toWire(v.at(v.lowBound() + k), array->add_items());
       break;
     }
   }
@@ -69,7 +73,11 @@ db::Variant fromWire(const appserver::Value& v) {
       return QByteArray(v.bytes_value().data(), static_cast<qsizetype>(v.bytes_value().size()));
     case appserver::Value::kArray: {
       const appserver::ValueArray& a = v.array();
-      db::Variant array = db::Variant::array(a.low_bound(), a.low_bound() + a.items_size() - 1);
+      // The high bound must be a 32-bit index too, as a variant array's bounds are.
+      const std::int64_t high = std::int64_t{a.low_bound()} + a.items_size() - 1;
+      if (high > std::numeric_limits<int>::max() || high < std::numeric_limits<int>::min())
+        throw std::invalid_argument("An array's bounds do not fit in 32 bits");
+      db::Variant array = db::Variant::array(a.low_bound(), static_cast<int>(high));
       for (int i = 0; i < a.items_size(); ++i) array.setAt(a.low_bound() + i, fromWire(a.items(i)));
       return array;
     }

@@ -149,7 +149,7 @@ net::XmlNode anyTypeArrayNode(const QString& ns, const QString& name, const db::
     node.nil = true;
     return node;
   }
-  for (int i = array.lowBound(); i <= array.highBound(); ++i) node.add(valueNode(array.at(i)));
+  for (int k = 0; k < array.count(); ++k) node.add(valueNode(array.at(array.lowBound() + k)));
   return node;
 }
 

@@ -49,6 +49,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><R><A>1</A>", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
+QByteArray nestedAnswer(int depth, const char* where = "Body") {
+  const QByteArray open = QByteArray("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:") + where +
+                          "><R>" + QByteArray("<a>").repeated(depth - 1) + "1";
+  QByteArray close = QByteArray("</a>").repeated(depth - 1) + "</R></s:" + where + ">";
+  if (QByteArray(where) != "Body") close += "<s:Body><R/></s:Body>";
+  return open + close + "</s:Envelope>";
+}
+
+// Reading recurses per element: an answer nested deeper than any service writes is refused, in the body or in
+// the header, before the stack runs out.
+TEST(SoapAnswer, DeepNestingIsRefused) {
+  for (const char* where : {"Body", "Header"}) {
+    SCOPED_TRACE(where);
+    try {
+      readSoapBody(nestedAnswer(30000, where));
+      ADD_FAILURE() << "the answer was read";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Respuesta SOAP no válida: los elementos anidan más de 64 niveles"));
+    }
+  }
+  XmlNode node = readSoapBody(nestedAnswer(64));
+  int depth = 1;
+  for (const XmlNode* n = &node; !n->children.empty(); n = &n->children.front()) ++depth;
+  EXPECT_EQ(depth, 64);
+  EXPECT_THROW(readSoapBody(nestedAnswer(65)), Exception);
+}
+
 TEST(SoapAnswer, AFaultIsRaisedWithItsStringAndCode) {
   const QByteArray answer =
       "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/><s:Body><s:Fault>"

@@ -1,6 +1,7 @@
 // apply: send a delta to a provider as the module's client dataset does, and print the answer.
 
 #include "command_table.h"
+#include "delta_json.h"
 #include "json_values.h"
 
 #include <QFile>
@@ -27,13 +28,6 @@ const char* const kApplyUsage =
     "  with values as for call. Prints the record errors and the stored rows of the inserts as JSON; exits 1 when a\n"
     "  record failed (then nothing was written).";
 
-UpdateKind kindOf(const QString& word) {
-  if (word == u"insert") return UpdateKind::Insert;
-  if (word == u"modify" || word == u"edit") return UpdateKind::Modify;
-  if (word == u"delete") return UpdateKind::Delete;
-  throw std::invalid_argument("a record's kind is insert, modify or delete, not \"" + word.toStdString() + "\"");
-}
-
 const char* nameOf(UpdateKind kind) {
   switch (kind) {
     case UpdateKind::Insert: return "insert";
@@ -41,14 +35,6 @@ const char* nameOf(UpdateKind kind) {
     case UpdateKind::Delete: return "delete";
   }
   return "";
-}
-
-std::vector<FieldValue> fieldsOf(const QJsonValue& value) {
-  if (!value.isUndefined() && !value.isObject()) throw std::invalid_argument("original and changed are objects");
-  std::vector<FieldValue> fields;
-  const QJsonObject object = value.toObject();
-  for (auto it = object.begin(); it != object.end(); ++it) fields.push_back({it.key(), variantFromJson(it.value())});
-  return fields;
 }
 
 QByteArray deltaText(const QString& argument) {
@@ -65,21 +51,6 @@ QByteArray deltaText(const QString& argument) {
   return argument.toUtf8();
 }
 
-std::vector<DeltaRecord> parseDelta(const QByteArray& text) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray()) {
-    throw std::invalid_argument("the delta is not a JSON array: " + error.errorString().toStdString());
-  }
-  std::vector<DeltaRecord> records;
-  for (const QJsonValue& item : doc.array()) {
-    const QJsonObject o = item.toObject();
-    records.push_back(
-        {kindOf(o.value(u"kind").toString()), fieldsOf(o.value(u"original")), fieldsOf(o.value(u"changed"))});
-  }
-  return records;
-}
-
 int apply(CommandContext& c) {
   int maxErrors = -1;
   QStringList positional;
@@ -94,7 +65,7 @@ int apply(CommandContext& c) {
     c.err << "usage: zentioctl " << kApplyUsage << "\n";
     return 2;
   }
-  const std::vector<DeltaRecord> records = parseDelta(deltaText(positional[2]));
+  const std::vector<DeltaRecord> records = deltaFromJson(deltaText(positional[2]));
   auto client = c.loggedInClient();
   std::vector<zentio::server::RefreshedRow> refreshed;
   const std::vector<zentio::server::RecordError> errors =

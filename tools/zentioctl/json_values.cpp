@@ -11,6 +11,20 @@ namespace zentioctl {
 
 using zentio::db::Variant;
 
+namespace {
+
+// A whole number in [lowest, end); a missing value is 0, anything else is refused.
+std::int64_t whole(const QJsonValue& value, double lowest, double end) {
+  if (value.isUndefined()) return 0;
+  const double d = value.toDouble(0.5);
+  if (!value.isDouble() || std::floor(d) != d || d < lowest || d >= end)
+    throw std::invalid_argument("not a whole number in range: " +
+                                QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString());
+  return static_cast<std::int64_t>(d);
+}
+
+}  // namespace
+
 Variant variantFromJson(const QJsonValue& value) {
   switch (value.type()) {
     case QJsonValue::Null: return Variant::null();
@@ -32,9 +46,16 @@ Variant variantFromJson(const QJsonValue& value) {
     }
     case QJsonValue::Object: {
       const QJsonObject o = value.toObject();
-      if (o.contains(u"int16")) return static_cast<std::int16_t>(o.value(u"int16").toInt());
-      if (o.contains(u"int64")) return static_cast<std::int64_t>(o.value(u"int64").toDouble());
-      if (o.contains(u"currency")) return zentio::db::Currency::fromDouble(o.value(u"currency").toDouble());
+      if (o.contains(u"int16")) return static_cast<std::int16_t>(whole(o.value(u"int16"), INT16_MIN, INT16_MAX + 1.0));
+      // JSON numbers are doubles: 2^63 is the first one past the 64-bit range, -2^63 itself still fits.
+      if (o.contains(u"int64")) return whole(o.value(u"int64"), -9223372036854775808.0, 9223372036854775808.0);
+      if (o.contains(u"currency")) {
+        // Ten-thousandths in 64 bits.
+        const double units = o.value(u"currency").toDouble() * 10000.0;
+        if (!(units >= -9223372036854775808.0 && units < 9223372036854775808.0))
+          throw std::invalid_argument("a currency value out of range");
+        return zentio::db::Currency::fromDouble(o.value(u"currency").toDouble());
+      }
       if (o.contains(u"date")) {
         const QDateTime dt = QDateTime::fromString(o.value(u"date").toString(), Qt::ISODateWithMs);
         if (!dt.isValid()) throw std::invalid_argument("not an ISO date: " + o.value(u"date").toString().toStdString());
@@ -44,8 +65,11 @@ Variant variantFromJson(const QJsonValue& value) {
       if (o.contains(u"empty")) return Variant();
       if (o.contains(u"items")) {
         const QJsonArray items = o.value(u"items").toArray();
-        const int low = o.value(u"lowBound").toInt();
-        Variant array = Variant::array(low, low + static_cast<int>(items.size()) - 1);
+        const auto low = static_cast<int>(whole(o.value(u"lowBound"), INT32_MIN, INT32_MAX + 1.0));
+        const std::int64_t high = std::int64_t{low} + items.size() - 1;
+        if (high > INT32_MAX || high < INT32_MIN)
+          throw std::invalid_argument("an array's bounds do not fit in 32 bits");
+        Variant array = Variant::array(low, static_cast<int>(high));
         for (int i = 0; i < items.size(); ++i) array.setAt(low + i, variantFromJson(items.at(i)));
         return array;
       }
@@ -80,7 +104,7 @@ QJsonValue variantToJson(const Variant& v) {
       return QJsonObject{{QStringLiteral("bytes"), QString::fromLatin1(v.toBytes().toBase64())}};
     case Variant::Kind::Array: {
       QJsonArray items;
-      for (int i = v.lowBound(); i <= v.highBound(); ++i) items.append(variantToJson(v.at(i)));
+      for (int k = 0; k < v.count(); ++k) items.append(variantToJson(v.at(v.lowBound() + k)));
       if (v.lowBound() == 0) return items;
       return QJsonObject{{QStringLiteral("lowBound"), v.lowBound()}, {QStringLiteral("items"), items}};
     }

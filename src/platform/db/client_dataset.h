@@ -96,7 +96,6 @@ class ClientDataSet : public DataSet {
   QString providerName_;
   Provider* remoteServer_ = nullptr;
   QString commandText_;
-  bool created_ = false;
   std::vector<std::vector<Variant>> localRows_;  // content kept for a local dataset across close and open
   bool hasLocalRows_ = false;
   std::map<Bookmark, LogEntry> log_;

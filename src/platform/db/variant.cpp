@@ -48,7 +48,7 @@ Variant Variant::array(int lowBound, int highBound) {
   Variant v;
   auto data = std::make_shared<VariantArray>();
   data->lowBound = lowBound;
-  data->items.resize(static_cast<std::size_t>(std::max(0, highBound - lowBound + 1)));
+  data->items.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, std::int64_t{highBound} - lowBound + 1)));
   v.data_ = std::move(data);
   return v;
 }
@@ -281,7 +281,8 @@ int Variant::lowBound() const {
   return arrayData().lowBound;
 }
 int Variant::highBound() const {
-  return arrayData().lowBound + count() - 1;
+  // Bounds stay within int: an array ends at most at the largest index, and an empty one starts above the lowest.
+  return arrayData().lowBound + (count() - 1);
 }
 int Variant::count() const {
   return static_cast<int>(arrayData().items.size());
@@ -289,15 +290,15 @@ int Variant::count() const {
 
 const Variant& Variant::at(int index) const {
   const VariantArray& a = arrayData();
-  const int offset = index - a.lowBound;
-  if (offset < 0 || offset >= static_cast<int>(a.items.size())) throw EVariantBoundsError();
+  const std::int64_t offset = std::int64_t{index} - a.lowBound;
+  if (offset < 0 || offset >= static_cast<std::int64_t>(a.items.size())) throw EVariantBoundsError();
   return a.items[static_cast<std::size_t>(offset)];
 }
 
 Variant& Variant::operator[](int index) {
   VariantArray& a = mutableArray();
-  const int offset = index - a.lowBound;
-  if (offset < 0 || offset >= static_cast<int>(a.items.size())) throw EVariantBoundsError();
+  const std::int64_t offset = std::int64_t{index} - a.lowBound;
+  if (offset < 0 || offset >= static_cast<std::int64_t>(a.items.size())) throw EVariantBoundsError();
   return a.items[static_cast<std::size_t>(offset)];
 }
 
@@ -307,7 +308,7 @@ void Variant::setAt(int index, const Variant& value) {
 
 void Variant::redim(int highBound) {
   VariantArray& a = mutableArray();
-  a.items.resize(static_cast<std::size_t>(std::max(0, highBound - a.lowBound + 1)));
+  a.items.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, std::int64_t{highBound} - a.lowBound + 1)));
 }
 
 bool Variant::equalsSameKind(const Variant& other) const {

@@ -56,8 +56,13 @@ class Scopes {
   throw Exception(QStringLiteral("Respuesta SOAP no válida: ") + why);
 }
 
+// Elements inside the envelope's body, counting the body's own element. The services' answers nest a few levels;
+// reading recurses once per level, so a deeper answer is refused before the stack runs out.
+constexpr int kMaxDepth = 64;
+
 // Reads the element the reader stands on, up to and including its end.
-XmlNode readNode(QXmlStreamReader& reader, Scopes& scopes) {
+XmlNode readNode(QXmlStreamReader& reader, Scopes& scopes, int depth = 1) {
+  if (depth > kMaxDepth) malformed(QStringLiteral("los elementos anidan más de %1 niveles").arg(kMaxDepth));
   XmlNode node(reader.namespaceUri().toString(), reader.name().toString());
   scopes.push(reader.namespaceDeclarations());
   const QXmlStreamAttributes attributes = reader.attributes();
@@ -69,7 +74,7 @@ XmlNode readNode(QXmlStreamReader& reader, Scopes& scopes) {
   while (reader.readNext() != QXmlStreamReader::EndElement) {
     if (reader.atEnd() || reader.hasError()) malformed(reader.errorString());
     if (reader.isStartElement())
-      node.children.push_back(readNode(reader, scopes));
+      node.children.push_back(readNode(reader, scopes, depth + 1));
     else if (reader.isCharacters())
       node.text += reader.text();
     else if (reader.tokenType() == QXmlStreamReader::DTD)

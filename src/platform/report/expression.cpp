@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <limits>
 
 namespace zentio::report {
 
@@ -19,6 +20,7 @@ struct ExpressionNode {
   QString name;   // Field: data set; Name: the name; Call: the function; Unary/Binary: the operator
   QString fieldName;
   std::vector<std::shared_ptr<const ExpressionNode>> children;
+  int depth = 1;  // levels below and including this node
 };
 
 namespace {
@@ -31,15 +33,40 @@ struct Token {
   TokenKind kind = TokenKind::End;
   QString text;
   double number = 0;
+  bool integer = false;  // a whole number that fits in 64 bits, held in `whole`
+  std::int64_t whole = 0;
 };
 
 bool isNameChar(QChar c) {
   return c.isLetterOrNumber() || c == u'_' || c == u'#';
 }
 
+// Parsing and evaluating recurse once per level of parentheses, calls, signs and operators; a template's
+// expressions stay far below this, and the stack stays far from its end.
+constexpr int kMaxNesting = 256;
+
+[[noreturn]] void tooDeep(const QString& source) {
+  throw ReportError(
+      QStringLiteral("La expresión anida más de %1 niveles: '%2…'").arg(kMaxNesting).arg(source.left(40)));
+}
+
 class Parser {
  public:
   explicit Parser(const QString& source) : source_(source) { advance(); }
+
+  // One level of the parser's recursion.
+  class Level {
+   public:
+    explicit Level(Parser& parser) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxNesting) tooDeep(parser_.source_);
+    }
+    ~Level() { --parser_.nesting_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Parser& parser_;
+  };
 
   NodePtr parseAll() {
     NodePtr node = parseOr();
@@ -65,6 +92,9 @@ class Parser {
       bool ok = false;
       token_.number = token_.text.toDouble(&ok);
       if (!ok) fail(QStringLiteral("bad number '%1'").arg(token_.text));
+      // A whole number beyond 64 bits is read as a floating-point one.
+      token_.integer = !token_.text.contains(u'.');
+      if (token_.integer) token_.whole = token_.text.toLongLong(&token_.integer);
       return;
     }
     if (c == u'\'' || c == u'"') {
@@ -118,15 +148,23 @@ class Parser {
     return token_.kind == TokenKind::Identifier && token_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
   }
 
-  static NodePtr binary(const QString& op, NodePtr left, NodePtr right) {
+  // A chain such as "A + B + C ..." grows the tree without recursing in the parser; evaluating it does recurse.
+  NodePtr withDepth(std::shared_ptr<ExpressionNode> node) const {
+    for (const NodePtr& child : node->children) node->depth = std::max(node->depth, child->depth + 1);
+    if (node->depth > kMaxNesting) tooDeep(source_);
+    return node;
+  }
+
+  NodePtr binary(const QString& op, NodePtr left, NodePtr right) const {
     auto node = std::make_shared<ExpressionNode>();
     node->kind = NodeKind::Binary;
     node->name = op;
     node->children = {std::move(left), std::move(right)};
-    return node;
+    return withDepth(std::move(node));
   }
 
   NodePtr parseOr() {
+    const Level level(*this);
     NodePtr left = parseAnd();
     while (isWord("or")) {
       advance();
@@ -177,12 +215,13 @@ class Parser {
 
   NodePtr parseUnary() {
     if (isOperator("-") || isWord("not")) {
+      const Level level(*this);
       auto node = std::make_shared<ExpressionNode>();
       node->kind = NodeKind::Unary;
       node->name = token_.text.toLower();
       advance();
       node->children = {parseUnary()};
-      return node;
+      return withDepth(std::move(node));
     }
     return parsePrimary();
   }
@@ -191,8 +230,7 @@ class Parser {
     auto node = std::make_shared<ExpressionNode>();
     switch (token_.kind) {
       case TokenKind::Number:
-        node->value =
-            token_.text.contains(u'.') ? Variant(token_.number) : Variant(static_cast<std::int64_t>(token_.number));
+        node->value = token_.integer ? Variant(token_.whole) : Variant(token_.number);
         advance();
         return node;
       case TokenKind::String:
@@ -226,7 +264,7 @@ class Parser {
           }
           if (!isOperator(")")) fail(QStringLiteral("')' expected"));
           advance();
-          return node;
+          return withDepth(std::move(node));
         }
         node->kind = NodeKind::Name;
         node->name = name;
@@ -249,6 +287,7 @@ class Parser {
   const QString& source_;
   qsizetype pos_ = 0;
   Token token_;
+  int nesting_ = 0;
 };
 
 bool isIntegral(const Variant& v) {
@@ -265,19 +304,39 @@ int compare(const Variant& a, const Variant& b) {
   return displayText(a).compare(displayText(b));
 }
 
+[[noreturn]] void overflow(const QString& operation) {
+  throw ReportError(QStringLiteral("Desbordamiento de entero en '%1'").arg(operation));
+}
+[[noreturn]] void overflow(const QString& op, const Variant& a, const Variant& b) {
+  overflow(displayText(a) + u' ' + op + u' ' + displayText(b));
+}
+
+// Whole-number arithmetic in 64 bits; a result that does not fit is an error, never a wrapped number.
+Variant integerArithmetic(const QString& op, const Variant& a, const Variant& b) {
+  const std::int64_t x = a.toInt64();
+  const std::int64_t y = b.toInt64();
+  std::int64_t result = 0;
+  if (op == u'+') {
+    if (__builtin_add_overflow(x, y, &result)) overflow(op, a, b);
+  } else if (op == u'-') {
+    if (__builtin_sub_overflow(x, y, &result)) overflow(op, a, b);
+  } else if (op == u'*') {
+    if (__builtin_mul_overflow(x, y, &result)) overflow(op, a, b);
+  } else {
+    if (y == 0) throw ReportError(QStringLiteral("Division by zero"));
+    if (op == QLatin1String("mod")) return Variant(y == -1 ? std::int64_t{0} : x % y);
+    // The lowest number divided by -1 is the only quotient that does not fit.
+    if (x == std::numeric_limits<std::int64_t>::min() && y == -1) overflow(op, a, b);
+    result = x / y;
+  }
+  return Variant(result);
+}
+
 Variant arithmetic(const QString& op, const Variant& a, const Variant& b) {
   if (op == u'+' && (a.isText() || b.isText() || a.isEmptyOrNull() || b.isEmptyOrNull()) &&
       !(a.isNumeric() && b.isNumeric()))
     return Variant(displayText(a) + displayText(b));
-  if (isIntegral(a) && isIntegral(b) && op != u'/') {
-    const std::int64_t x = a.toInt64();
-    const std::int64_t y = b.toInt64();
-    if (op == u'+') return Variant(x + y);
-    if (op == u'-') return Variant(x - y);
-    if (op == u'*') return Variant(x * y);
-    if (y == 0) throw ReportError(QStringLiteral("Division by zero"));
-    return Variant(op == QLatin1String("div") ? x / y : x % y);
-  }
+  if (isIntegral(a) && isIntegral(b) && op != u'/') return integerArithmetic(op, a, b);
   const double x = a.toDouble();
   const double y = b.toDouble();
   if (op == u'+') return Variant(x + y);
@@ -285,7 +344,12 @@ Variant arithmetic(const QString& op, const Variant& a, const Variant& b) {
   if (op == u'*') return Variant(x * y);
   if (y == 0) throw ReportError(QStringLiteral("Division by zero"));
   if (op == u'/') return Variant(x / y);
-  if (op == QLatin1String("div")) return Variant(static_cast<std::int64_t>(x / y));
+  if (op == QLatin1String("div")) {
+    const double quotient = std::trunc(x / y);
+    // 2^63 is the first double past the 64-bit range; -2^63 itself still fits.
+    if (!(quotient >= -9223372036854775808.0 && quotient < 9223372036854775808.0)) overflow(op, a, b);
+    return Variant(static_cast<std::int64_t>(quotient));
+  }
   return Variant(std::fmod(x, y));
 }
 
@@ -303,7 +367,8 @@ std::optional<Variant> builtin(const QString& name, const std::vector<Variant>& 
   if (n == QLatin1String("COPY")) {
     // Copy(S, Index, Count): 1-based, as the script language counts.
     const QString s = displayText(arg(0));
-    return Variant(s.mid(std::max<qsizetype>(0, arg(1).toInt64() - 1), arg(2).toInt64()));
+    const std::int64_t index = arg(1).toInt64();
+    return Variant(s.mid(index < 1 ? 0 : static_cast<qsizetype>(index - 1), arg(2).toInt64()));
   }
   if (n == QLatin1String("IIF")) return arg(0).toBool() ? arg(1) : arg(2);
   if (n == QLatin1String("INTTOSTR")) return Variant(QString::number(arg(0).toInt64()));
@@ -334,7 +399,11 @@ Variant evaluateNode(const ExpressionNode& node, ExpressionContext& context) {
     case NodeKind::Unary: {
       const Variant v = evaluateNode(*node.children[0], context);
       if (node.name == QLatin1String("not")) return Variant(!v.toBool());
-      if (isIntegral(v)) return Variant(-v.toInt64());
+      if (isIntegral(v)) {
+        const std::int64_t x = v.toInt64();
+        if (x == std::numeric_limits<std::int64_t>::min()) overflow(u'-' + displayText(v));
+        return Variant(-x);
+      }
       return Variant(-v.toDouble());
     }
     case NodeKind::Binary: {

@@ -115,9 +115,13 @@ class SectionWriter {
 
   QString write() {
     bool afterPoint = false;
+    bool afterExponent = false;
     for (qsizetype i = 0; i < section_.size(); ++i) {
       const QChar c = section_.at(i);
-      if (isQuote(c)) {
+      if (afterExponent && !isQuote(c)) {
+        // The layout ends at the exponent: what follows is text, placeholders included.
+        out_ += c;
+      } else if (isQuote(c)) {
         const qsizetype close = section_.indexOf(c, i + 1);
         const qsizetype end = close < 0 ? section_.size() : close;
         out_ += section_.mid(i + 1, end - i - 1);
@@ -133,6 +137,7 @@ class SectionWriter {
         // Only marks the thousands grouping.
       } else if (layout_.scientific && isExponentAt(section_, i)) {
         i = writeExponent(i);
+        afterExponent = true;
       } else {
         out_ += c;
       }
@@ -155,7 +160,7 @@ class SectionWriter {
     // The first placeholder takes every digit the pattern has no place for.
     if (integerSeen_ == 0 && extra > 0) writeIntegerDigits(0, extra);
     const qsizetype index = extra + integerSeen_;
-    if (index >= 0) writeIntegerDigits(index, index + 1);
+    if (index >= 0 && index < integer_.size()) writeIntegerDigits(index, index + 1);
     ++integerSeen_;
   }
 

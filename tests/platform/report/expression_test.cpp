@@ -83,6 +83,63 @@ TEST(ExpressionTest, UnknownNamesAndBadSyntaxRaiseReportErrors) {
   EXPECT_THROW(MemoText::parse(QStringLiteral("[gInFueImpr div 0]")).evaluate(context), ReportError);
 }
 
+// Whole-number results that do not fit in 64 bits, and divisions by zero, are report errors: never a wrapped
+// number and never a trap that ends the program.
+TEST(ExpressionTest, IntegerOverflowAndDivisionByZeroRaiseReportErrors) {
+  MapContext context;
+  for (const char* text :
+       {"(0 - 9223372036854775807 - 1) div -1", "-(0 - 9223372036854775807 - 1)", "9223372036854775807 + 1",
+        "0 - 9223372036854775807 - 2", "4611686018427387904 * 2", "99999999999999999999.5 div 1",
+        "99999999999999999999 div 1", "5 div 0", "5 mod 0", "5.5 div 0", "5.5 mod 0", "5 / 0"}) {
+    SCOPED_TRACE(text);
+    const Expression expression = Expression::parse(QString::fromUtf8(text));
+    EXPECT_THROW(expression.evaluate(context), ReportError);
+  }
+}
+
+TEST(ExpressionTest, IntegerArithmeticAtTheEdgesOfTheRange) {
+  MapContext context;
+  struct Case {
+    const char* text;
+    Variant expected;
+  };
+  for (const Case& c : {Case{"(0 - 9223372036854775807 - 1) mod -1", Variant(std::int64_t{0})},
+                        Case{"9223372036854775808 div -1", Variant(INT64_MIN)},
+                        Case{"(0 - 9223372036854775807 - 1) div 1", Variant(INT64_MIN)},
+                        Case{"9223372036854775807 div -1", Variant(-INT64_MAX)},
+                        Case{"-7 mod 3", Variant(std::int64_t{-1})}, Case{"-9223372036854775807", Variant(-INT64_MAX)},
+                        Case{"9223372036854775808 / 2", Variant(4611686018427387904.0)},
+                        Case{"Copy('abc', 0 - 9223372036854775807 - 1, 2)", Variant("ab")}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Expression::parse(QString::fromUtf8(c.text)).evaluate(context), c.expected);
+  }
+}
+
+// Deep nesting is refused while parsing, with a message that names the limit, before the stack runs out.
+TEST(ExpressionTest, DeepNestingIsRefused) {
+  MapContext context;
+  const QString parentheses = QString(20000, u'(') + u'1' + QString(20000, u')');
+  const QString signs = QString(20000, u'-') + u'1';
+  QString chain = QStringLiteral("1");
+  for (int i = 0; i < 20000; ++i) chain += QStringLiteral(" + 1");
+  QString calls;
+  for (int i = 0; i < 20000; ++i) calls += QStringLiteral("Trim(");
+  calls += QStringLiteral("'x'") + QString(20000, u')');
+  for (const QString& text : {parentheses, signs, chain, calls, u'[' + parentheses + u']'}) {
+    SCOPED_TRACE(text.left(20).toStdString());
+    try {
+      MemoText::parse(text.startsWith(u'[') ? text : u'[' + text + u']').evaluate(context);
+      ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("La expresión anida más de 256 niveles"))) << e.what();
+    }
+  }
+  // What a template really holds is far from the limit.
+  const QString usual = QString(50, u'(') + QStringLiteral("gInFueImpr") + QString(50, u')') +
+                        QString(QStringLiteral(" + 1")).repeated(200);
+  EXPECT_EQ(Expression::parse(usual).evaluate(context), Variant(std::int64_t{202}));
+}
+
 TEST(ExpressionTest, MentionsFindsBareNamesOnly) {
   const MemoText text = MemoText::parse(QStringLiteral("Página [PAGE#] de [TOTALPAGES#] ['TOTALPAGES#']"));
   EXPECT_TRUE(text.mentions(QStringLiteral("totalpages#")));

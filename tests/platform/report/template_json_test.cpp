@@ -1,5 +1,6 @@
 #include "report_fixture.h"
 
+#include "report/expression.h"
 #include "report/report_error.h"
 #include "report/template_json.h"
 
@@ -103,6 +104,23 @@ TEST(TemplateJson, DocumentsThatAreNoTemplateAreRefused) {
         "\"objects\":[{\"type\":\"memo\",\"fill\":\"#zz\"}]}]}]}"}) {
     EXPECT_THROW(loadReport(QByteArray(text)), ReportError) << text;
   }
+}
+
+// The JSON reader refuses deep nesting itself (past 1024 levels), so a hostile template file is an error, not a
+// stack overflow; nor does a deeply nested memo expression overflow the stack when the template is printed.
+TEST(TemplateJson, DeepNestingIsRefused) {
+  const QByteArray deep = QByteArray(
+                              "{\"format\":\"zentio-report/1\",\"pages\":[{\"bands\":[{\"kind\":\"masterData\","
+                              "\"objects\":") +
+                          QByteArray(100000, '[') + QByteArray(100000, ']') + "}]}]}";
+  EXPECT_THROW(loadReport(deep), ReportError);
+  const QByteArray deepMemo = QByteArray(
+                                  "{\"format\":\"zentio-report/1\",\"pages\":[{\"bands\":[{\"kind\":\"masterData\","
+                                  "\"objects\":[{\"type\":\"memo\",\"text\":\"[") +
+                              QByteArray(30000, '(') + '1' + QByteArray(30000, ')') + "]\"}]}]}]}";
+  const Report report = loadReport(deepMemo);
+  const auto& memo = dynamic_cast<const MemoObject&>(*report.pages.at(0).bands.at(0).objects.at(0));
+  EXPECT_THROW(MemoText::parse(memo.text), ReportError);
 }
 
 TEST(TemplateJson, DefaultValuesAreLeftOut) {

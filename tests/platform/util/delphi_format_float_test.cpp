@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"\"No. \"0", 42, "No. 42"}, FloatCase{"'#'0", 42, "#42"}, FloatCase{"0\";\"0", 5, "0;5"},
         // Scientific.
         FloatCase{"0.00E+00", 1234.5, "1.23E+03"}, FloatCase{"0.00E+00", 0.00012345, "1.23E-04"},
-        FloatCase{"0.0E-0", 1234.5, "1.2E3"}, FloatCase{"0.00E+00", 0, "0.00E+00"}));
+        FloatCase{"0.0E-0", 1234.5, "1.2E3"}, FloatCase{"0.00E+00", 0, "0.00E+00"},
+        // The layout ends at the exponent: placeholders after it are text.
+        FloatCase{"0E+#", 1234.5, "1E+3#"}, FloatCase{"0.00E+00 0.0#", 1234.5, "1.23E+03 0.0#"},
+        FloatCase{"#E-0E+0", -0.5, "-5E-1E+0"}, FloatCase{"E+#0", 7, "E+1#0"}));
 
 TEST(FormatFloat, UsesTheSettingsSeparators) {
   FormatSettings s;
