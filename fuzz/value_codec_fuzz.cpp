@@ -4,7 +4,8 @@
 #include "fuzz_support.h"
 
 #include "rpc/value_codec.h"
-#include "util/exceptions.h"
+
+#include <stdexcept>
 
 namespace rpc = zentio::server::rpc;
 
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       zentio::appserver::OpenReply back;
       rpc::toWire(rpc::fromWire(wire), &back);
     }
-  } catch (const zentio::Exception&) {
+  } catch (const std::invalid_argument&) {
+    // An array whose bounds do not fit is refused.
   }
   return 0;
 }
