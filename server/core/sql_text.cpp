@@ -122,6 +122,11 @@ bool namesEngine(const QString& word, EngineKind engine) {
 }  // namespace
 
 std::vector<Segment> split(const QString& s) {
+  return split(s, EngineKind::Postgres);
+}
+
+std::vector<Segment> split(const QString& s, EngineKind engine) {
+  const bool postgres = engine == EngineKind::Postgres;
   std::vector<Segment> out;
   const qsizetype n = s.size();
   qsizetype codeStart = 0;
@@ -136,21 +141,26 @@ std::vector<Segment> split(const QString& s) {
     const QChar c = s[i];
     const QChar next = i + 1 < n ? s[i + 1] : QChar();
     if (c == u'\'') {
-      const bool escapes = i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') && !(i > 1 && isWordChar(s[i - 2]));
+      const bool escapes =
+          postgres && i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') && !(i > 1 && isWordChar(s[i - 2]));
       const qsizetype end = endOfQuoted(s, i, c, escapes);
       pushSegment(SegmentKind::Text, i, end < 0 ? n : end, end >= 0);
     } else if (c == u'"' || c == u'`') {
       const qsizetype end = endOfQuoted(s, i, c, false);
       pushSegment(SegmentKind::Identifier, i, end < 0 ? n : end, end >= 0);
+    } else if (c == u'[' && !postgres) {
+      // SQLite's bracketed identifier ends at the first ']', with no escape.
+      const qsizetype end = s.indexOf(u']', i + 1);
+      pushSegment(SegmentKind::Identifier, i, end < 0 ? n : end + 1, end >= 0);
     } else if (c == u'-' && next == u'-') {
       qsizetype end = s.indexOf(u'\n', i);
       pushSegment(SegmentKind::Comment, i, end < 0 ? n : end, true);
     } else if (c == u'/' && next == u'*') {
-      int nesting = 0;  // PostgreSQL nests block comments
+      int nesting = 0;  // PostgreSQL nests block comments; SQLite ends one at the first "*/"
       qsizetype j = i;
       bool closed = false;
       while (j < n) {
-        if (s[j] == u'/' && j + 1 < n && s[j + 1] == u'*') {
+        if (s[j] == u'/' && j + 1 < n && s[j + 1] == u'*' && (postgres || nesting == 0)) {
           ++nesting;
           j += 2;
         } else if (s[j] == u'*' && j + 1 < n && s[j + 1] == u'/') {
@@ -164,7 +174,7 @@ std::vector<Segment> split(const QString& s) {
         }
       }
       pushSegment(SegmentKind::Comment, i, j, closed);
-    } else if (c == u'$' && dollarTagLength(s, i) > 0) {
+    } else if (postgres && c == u'$' && dollarTagLength(s, i) > 0) {
       const qsizetype tagLength = dollarTagLength(s, i);
       const QString tag = s.mid(i, tagLength);
       const qsizetype close = s.indexOf(tag, i + tagLength);
@@ -187,7 +197,7 @@ QStringList words(const QString& statement) {
 
 Placeholders placeholders(const QString& statement, EngineKind engine) {
   Placeholders out;
-  for (const Segment& seg : split(statement)) {
+  for (const Segment& seg : split(statement, engine)) {
     if (seg.kind != SegmentKind::Code) {
       out.statement += statement.mid(seg.begin, seg.end - seg.begin);
       continue;

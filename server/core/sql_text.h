@@ -37,14 +37,19 @@ struct Segment {
   bool terminated = true;
 };
 
+// Read as PostgreSQL does (E'...' escapes, $tag$ quoting, nested block comments), which also covers the forms the
+// engines share.
 std::vector<Segment> split(const QString& statement);
+// Read as the engine does: SQLite also quotes identifiers in [...], and knows no E'...', $tag$ or nesting.
+std::vector<Segment> split(const QString& statement, EngineKind engine);
 
 // The identifiers and keywords of the statement in upper case: every word of its code plus the content of its
 // quoted identifiers. Words inside quoted text and comments are not listed.
 QStringList words(const QString& statement);
 
 // ":NAME" parameters rewritten to the engine's placeholders ("?N" for SQLite, "$N" for PostgreSQL). A name that
-// occurs several times gets one slot. "::" (PostgreSQL casts) and text inside quotes and comments stay as they are.
+// occurs several times gets one slot. "::" (PostgreSQL casts) and text inside quotes and comments, as that engine
+// reads them, stay as they are.
 struct Placeholders {
   QString statement;
   QStringList names;  // upper case, slot order

@@ -88,6 +88,21 @@ const PlaceholderCase kPlaceholderCases[] = {
      {"Z"}},
     {"EscapedQuoteInEString", "SELECT E'it\\'s :X', :Y", EngineKind::Postgres, "SELECT E'it\\'s :X', $1", {"Y"}},
     {"DoubledQuote", "SELECT 'it''s :X', :Y", EngineKind::Sqlite, "SELECT 'it''s :X', ?1", {"Y"}},
+    // Each engine's own reading: what one takes for quoting or a comment, the other may not.
+    {"BracketedIdentifierOnSqlite", "SELECT 1 AS [:X], :Y", EngineKind::Sqlite, "SELECT 1 AS [:X], ?1", {"Y"}},
+    {"BracketsAreCodeOnPostgres", "SELECT A[:X] FROM T", EngineKind::Postgres, "SELECT A[$1] FROM T", {"X"}},
+    {"SqliteBlockCommentsDoNotNest",
+     "SELECT :A /* /* */ , :B",
+     EngineKind::Sqlite,
+     "SELECT ?1 /* /* */ , ?2",
+     {"A", "B"}},
+    {"PostgresBlockCommentsNest",
+     "SELECT :A /* /* */ , :B */, :C",
+     EngineKind::Postgres,
+     "SELECT $1 /* /* */ , :B */, $2",
+     {"A", "C"}},
+    {"NoBackslashEscapesOnSqlite", "SELECT E'\\', :A, '\\'", EngineKind::Sqlite, "SELECT E'\\', ?1, '\\'", {"A"}},
+    {"NoDollarQuotingOnSqlite", "SELECT $t$, :A, $t$", EngineKind::Sqlite, "SELECT $t$, ?1, $t$", {"A"}},
 };
 
 class PlaceholdersTest : public ::testing::TestWithParam<PlaceholderCase> {};
