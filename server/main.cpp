@@ -64,7 +64,10 @@ int main(int argc, char** argv) {
       QStringLiteral("init"), QStringLiteral("Migrate the schema at start (the server always does; kept for scripts)"));
   const QCommandLineOption bridge(QStringLiteral("bridge"),
                                   QStringLiteral("Forward every call to the server Set_Appserver names"));
-  parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge});
+  const QCommandLineOption allowSuperuser(
+      QStringLiteral("allow-superuser"),
+      QStringLiteral("Serve on a PostgreSQL superuser connection (tests only; the server refuses it otherwise)"));
+  parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser});
   parser.process(app);
 
   AppServerOptions options;
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
   options.tlsKeyFile = parser.value(tlsKey);
   options.logStatements = parser.isSet(logStatements);
   options.bridge = parser.isSet(bridge);
+  options.allowSuperuser = parser.isSet(allowSuperuser);
 
   // SIGINT and SIGTERM are taken by one thread that shuts the server down; the gRPC threads never see them.
   sigset_t stopSignals;

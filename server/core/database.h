@@ -3,6 +3,7 @@
 // The server's view of its database: one interface over SQLite and PostgreSQL. Statements reaching this layer
 // have their engine-conditional sections resolved already; parameters are written ":NAME" and bound typed.
 
+#include "core/client_policy.h"
 #include "db/field_type.h"
 #include "db/variant.h"
 
@@ -93,6 +94,29 @@ class Connection {
                                       const std::vector<Param>& params) = 0;
   // query() value by value into a sink; the same values, types and column metadata. By default it runs query().
   virtual void queryInto(const QString& sql, const std::vector<Param>& params, RowSink& sink);
+  // The statements run from now on are a client's, each enforced under `policy` by the engine (see
+  // client_policy.h) and throwing StatementDenied or StatementTimedOut; nullptr: the server's own statements
+  // again. The policy stays the caller's until cleared.
+  virtual void setClientPolicy(const ClientPolicy* policy) = 0;
+};
+
+// Runs a client's statements under a policy for the scope's lifetime.
+class ClientStatementScope {
+ public:
+  ClientStatementScope(Connection& connection, const ClientPolicy& policy) : connection_(connection) {
+    connection_.setClientPolicy(&policy);
+  }
+  ~ClientStatementScope() {
+    try {
+      connection_.setClientPolicy(nullptr);
+    } catch (...) {
+    }
+  }
+  ClientStatementScope(const ClientStatementScope&) = delete;
+  ClientStatementScope& operator=(const ClientStatementScope&) = delete;
+
+ private:
+  Connection& connection_;
 };
 
 // Rolls back unless committed.
@@ -129,6 +153,15 @@ class Database {
   virtual QString engineWord() const = 0;
   // A connection for the calling thread's use until the pointer is released (pooled where the engine allows).
   virtual std::shared_ptr<Connection> acquire() = 0;
+  // The same, for the server's own short work that must answer while clients' statements hold the pool (connect,
+  // login, disconnect): engines with a bounded pool keep a few connections for it.
+  virtual std::shared_ptr<Connection> acquireReserved() { return acquire(); }
+  // Throws std::runtime_error when the server must not serve clients on this database (PostgreSQL: a superuser
+  // connection, unless allowed for tests, or no client role).
+  virtual void checkServable(bool allowSuperuser) const { (void)allowSuperuser; }
+  // true: the server is stopping, so every statement running now ends and new ones are refused; false: statements
+  // run again (the server has stopped and its database is read by whoever still holds it).
+  virtual void interrupt(bool stopping) = 0;
 };
 
 }  // namespace zentio::server

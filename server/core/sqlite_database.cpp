@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <mutex>
+#include <set>
 
 namespace zentio::server {
 
@@ -235,6 +236,8 @@ class SqliteConnection : public Connection {
     readOnly_ = readOnly;
   }
 
+  void setClientPolicy(const ClientPolicy*) override {}
+
   QStringList primaryKey(const QString& table) override {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!identifier.match(table).hasMatch()) return {};
@@ -258,6 +261,8 @@ class SqliteConnection : public Connection {
   }
 
   bool healthy() const { return sqlite3_get_autocommit(db_) != 0; }
+  // From any thread: the statement running now ends with SQLITE_INTERRUPT.
+  void interrupt() { sqlite3_interrupt(db_); }
   void reset() {
     if (!healthy()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (readOnly_) setReadOnly(false);
@@ -403,9 +408,17 @@ class SqliteDatabase : public Database {
       }
     }
     if (!connection) connection = std::make_unique<SqliteConnection>(pool_->path);
+    {
+      std::lock_guard lock(pool_->mutex);
+      pool_->busy.insert(connection.get());
+    }
     std::weak_ptr<Pool> weakPool = pool_;
     return std::shared_ptr<Connection>(connection.release(), [weakPool](Connection* c) {
       std::unique_ptr<SqliteConnection> owned(static_cast<SqliteConnection*>(c));
+      if (auto pool = weakPool.lock()) {
+        std::lock_guard lock(pool->mutex);
+        pool->busy.erase(owned.get());
+      }
       try {
         owned->reset();
       } catch (...) {
@@ -418,11 +431,18 @@ class SqliteDatabase : public Database {
     });
   }
 
+  void interrupt(bool stopping) override {
+    if (!stopping) return;
+    std::lock_guard lock(pool_->mutex);
+    for (SqliteConnection* busy : pool_->busy) busy->interrupt();
+  }
+
  private:
   struct Pool {
     QString path;
     std::mutex mutex;
     std::vector<std::unique_ptr<SqliteConnection>> idle;
+    std::set<SqliteConnection*> busy;  // handed out: the statements to end when the server stops
   };
   std::shared_ptr<Pool> pool_;
 };

@@ -3,14 +3,11 @@
 // What a client statement may do. The server runs the statements the module sends; these checks keep them to one
 // data statement that cannot change the schema, administer the engine or reach the server's secrets.
 
+#include "core/client_policy.h"
+
 #include <QString>
 
 namespace zentio::server {
-
-enum class StatementUse {
-  Read,   // opening a provider: SELECT or WITH, run read-only
-  Write,  // group statements: INSERT, UPDATE or DELETE
-};
 
 // Throws sql::StatementRefused with the answer for the client. Returns the statement without a final ';'.
 // Expects engine sections resolved already.

@@ -101,6 +101,7 @@ void AppServer::start() {
     std::shared_ptr<Connection> connection = d.database->acquire();
     migrate(*connection, d.database->kind());
   }
+  d.database->checkServable(o.allowSuperuser);
   if (o.bridge) {
     d.service = std::make_unique<rpc::BridgeService>(*d.database);
   } else {
@@ -142,8 +143,11 @@ void AppServer::wait() {
 
 void AppServer::shutdown() {
   if (impl_->server) {
-    impl_->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(5));
+    // Statements still running end now, so the calls answer and the server stops within the grace period.
+    if (impl_->database) impl_->database->interrupt(true);
+    impl_->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(3));
     impl_->server->Wait();
+    if (impl_->database) impl_->database->interrupt(false);
     impl_->server.reset();
     logEvent("stopped");
   }

@@ -54,7 +54,7 @@ grpc::Status AppServerService::Connect(grpc::ServerContext*, const appserver::Co
     session.classId = classId;
     session.progId = progId;
     session.computer = text(request->computer());
-    std::shared_ptr<Connection> connection = database_.acquire();
+    std::shared_ptr<Connection> connection = database_.acquireReserved();
     createSession(*connection, session);
     reply->set_session_token(session.token.toStdString());
     logEvent("connect", {{"class", classId}, {"computer", session.computer}, {"status", QStringLiteral("ok")}});
@@ -74,7 +74,9 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
   grpc::Status status;
   QString user;
   try {
-    std::shared_ptr<Connection> pooled = database_.acquire();
+    // Calls before and at login (and the disconnect) are the server's own short work: they never wait behind
+    // clients' long statements for a connection.
+    std::shared_ptr<Connection> pooled = requireLogin ? database_.acquire() : database_.acquireReserved();
     std::optional<Session> session = loadSession(*pooled, token);
     if (!session) return error(grpc::StatusCode::UNAUTHENTICATED, QStringLiteral("Unknown or expired session"));
     user = session->user;

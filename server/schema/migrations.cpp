@@ -1,6 +1,7 @@
 #include "schema/migrations.h"
 
 #include "schema/pg_compat.h"
+#include "schema/pg_security.h"
 #include "schema/table_def.h"
 
 #include <functional>
@@ -62,13 +63,18 @@ void version1(Connection& connection, EngineKind engine) {
   }
 }
 
+// The server's own tables move out of the client role's sight (PostgreSQL); SQLite keeps them in its one file.
+void version2(Connection& connection, EngineKind engine) {
+  if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
+}
+
 struct Migration {
   int version;
   std::function<void(Connection&, EngineKind)> apply;
 };
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> all = {{1, version1}};
+  static const std::vector<Migration> all = {{1, version1}, {2, version2}};
   return all;
 }
 
@@ -85,8 +91,12 @@ int schemaVersion() {
 }
 
 void migrate(Connection& connection, EngineKind engine) {
-  connection.execute(QStringLiteral(
-      "CREATE TABLE IF NOT EXISTS ZN_VERSI (NUM_VERS INTEGER NOT NULL PRIMARY KEY, FEC_APLI TIMESTAMP)"));
+  if (engine == EngineKind::Postgres) {
+    schema::preparePostgresServerSchema(connection);
+  } else {
+    connection.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS ZN_VERSI (NUM_VERS INTEGER NOT NULL PRIMARY KEY, FEC_APLI TIMESTAMP)"));
+  }
   for (const Migration& migration : migrations()) {
     Transaction transaction(connection);
     // Several servers may start on one PostgreSQL at once: the lock makes them take turns, and the version is read
@@ -97,6 +107,12 @@ void migrate(Connection& connection, EngineKind engine) {
     connection.execute(QStringLiteral("INSERT INTO ZN_VERSI (NUM_VERS, FEC_APLI) VALUES (:VERSION, CURRENT_TIMESTAMP)"),
                        {Param{QStringLiteral("VERSION"), db::Variant(static_cast<std::int32_t>(migration.version)),
                               db::FieldType::Integer}});
+    transaction.commit();
+  }
+  if (engine == EngineKind::Postgres) {
+    Transaction transaction(connection);
+    connection.execute(QStringLiteral("LOCK TABLE ZN_VERSI IN EXCLUSIVE MODE"));
+    schema::applyPostgresClientRights(connection);
     transaction.commit();
   }
 }

@@ -7,6 +7,7 @@
 #include "core/data_layout.h"
 #include "demo/demo_data.h"
 #include "schema/migrations.h"
+#include "schema/pg_security.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -37,7 +38,34 @@ int usageError(CommandContext& context, const char* usage) {
   return 2;
 }
 
+const char* const kInitUsage =
+    "init [--admin-url URL] [--client-role NAME]\n"
+    "  PostgreSQL: with an administrator's URL (a superuser on the suite's database; keep its password in\n"
+    "  ~/.pgpass, never in the URL), first creates the server's login role (the user of --db) and the client\n"
+    "  role (default zentio_client), then migrates as the login role.";
+
 int init(CommandContext& context) {
+  QString adminUrl;
+  QString clientRole = QString::fromLatin1(zentio::server::schema::kPgDefaultClientRole);
+  const QStringList& a = context.args;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (a[i] == QLatin1String("--admin-url") && i + 1 < a.size()) {
+      adminUrl = a[++i];
+    } else if (a[i] == QLatin1String("--client-role") && i + 1 < a.size()) {
+      clientRole = a[++i];
+    } else {
+      return usageError(context, kInitUsage);
+    }
+  }
+  if (!adminUrl.isEmpty()) {
+    const QString url = context.options.database;
+    if (!url.startsWith(QLatin1String("postgres"))) {
+      throw std::invalid_argument("--admin-url is for a PostgreSQL --db");
+    }
+    zentio::server::schema::setUpPostgresRoles(adminUrl, url, clientRole);
+    context.out << "roles " << zentio::server::schema::postgresUrlUser(url).toStdString() << " (server) and "
+                << clientRole.toStdString() << " (client) ready\n";
+  }
   migratedDatabase(context);
   context.out << "schema at version " << zentio::server::schemaVersion() << "\n";
   return 0;
@@ -100,7 +128,8 @@ int user(CommandContext& context) {
 }
 
 const CommandRegistration kInit{
-    {QStringLiteral("init"), QStringLiteral("init"), QStringLiteral("Create or upgrade the database schema"), init}};
+    {QStringLiteral("init"), QStringLiteral("init [--admin-url URL] [--client-role NAME]"),
+     QStringLiteral("Create or upgrade the database schema (PostgreSQL: and the server's roles)"), init}};
 const CommandRegistration kDemoData{{QStringLiteral("demo-data"), QStringLiteral("demo-data"),
                                      QStringLiteral("Load the demo installation (password for its users asked)"),
                                      demoData}};

@@ -1,5 +1,7 @@
 #include "test_databases.h"
 
+#include "schema/pg_security.h"
+
 #include <libpq-fe.h>
 
 #include <QRandomGenerator>
@@ -49,6 +51,17 @@ struct PostgresTestDatabase {
     }
     QUrl parsed(adminUrl);
     parsed.setPath(u'/' + name);
+    const QString databaseAdminUrl = parsed.toString();
+    parsed.setUserName(QString::fromLatin1(kTestServerRole));
+    parsed.setPassword(QString());
+    try {
+      schema::setUpPostgresRoles(databaseAdminUrl, parsed.toString(),
+                                 QString::fromLatin1(schema::kPgDefaultClientRole));
+    } catch (const std::exception& e) {
+      why = QStringLiteral("PostgreSQL tests skipped: cannot set up the roles of a test database: ") +
+            QString::fromUtf8(e.what());
+      return;
+    }
     url = parsed.toString();
   }
   ~PostgresTestDatabase() {
@@ -76,6 +89,14 @@ QString freshPostgresUrl(QString* why) {
   std::lock_guard lock(fresh.mutex);
   fresh.all.push_back(std::move(database));
   return url;
+}
+
+QString postgresAdminUrl(const QString& url) {
+  const QUrl admin(qEnvironmentVariable("ZENTIO_TEST_PG_URL"));
+  QUrl parsed(url);
+  parsed.setUserName(admin.userName());
+  parsed.setPassword(admin.password());
+  return parsed.toString();
 }
 
 std::string engineName(TestEngine engine) {

@@ -5,24 +5,10 @@
 #include "methods/suite_methods.h"
 #include "schema/migrations.h"
 
-#include <libpq-fe.h>
-
 #include <QDir>
 #include <QRandomGenerator>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace zentio::server::testing {
-
-namespace {
-
-void runAdmin(const QString& url, const QString& sql) {
-  PGconn* conn = PQconnectdb(url.toUtf8().constData());
-  if (PQstatus(conn) == CONNECTION_OK) PQclear(PQexec(conn, sql.toUtf8().constData()));
-  PQfinish(conn);
-}
-
-}  // namespace
 
 const QString& SuiteTest::demoPassword() {
   // Made per run: the demo users of a test database never carry a known password.
@@ -33,19 +19,10 @@ const QString& SuiteTest::demoPassword() {
 void SuiteTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   QString why;
-  QString url = testDatabaseUrl(GetParam(), dir_, &why);
+  // Each test starts from an empty installation: on PostgreSQL a database of its own, set up with the roles.
+  const QString url =
+      GetParam() == TestEngine::Postgres ? freshPostgresUrl(&why) : testDatabaseUrl(GetParam(), dir_, &why);
   if (url.isEmpty()) GTEST_SKIP() << why.toStdString();
-  if (GetParam() == TestEngine::Postgres) {
-    // The program's database is shared; each test gets a schema of its own so that tests start empty.
-    adminUrl_ = url;
-    schema_ = QStringLiteral("zt_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    runAdmin(adminUrl_, QStringLiteral("CREATE SCHEMA %1").arg(schema_));
-    QUrl parsed(url);
-    QUrlQuery query(parsed);
-    query.addQueryItem(QStringLiteral("options"), QStringLiteral("-csearch_path=%1").arg(schema_));
-    parsed.setQuery(query);
-    url = parsed.toString(QUrl::FullyEncoded);
-  }
   database_ = Database::open(url);
   connection_ = database_->acquire();
   migrate(*connection_, database_->kind());
@@ -61,7 +38,6 @@ void SuiteTest::SetUp() {
 void SuiteTest::TearDown() {
   connection_.reset();
   database_.reset();
-  if (!schema_.isEmpty()) runAdmin(adminUrl_, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema_));
 }
 
 void SuiteTest::loadDemo() {

@@ -42,8 +42,6 @@ class SuiteTest : public ::testing::TestWithParam<TestEngine> {
 
  private:
   QTemporaryDir dir_;
-  QString schema_;
-  QString adminUrl_;
   std::unique_ptr<Database> database_;
   std::shared_ptr<Connection> connection_;
   Session session_;
