@@ -109,6 +109,50 @@ void DataSetScroll(benchmark::State& state) {
   }
 }
 
+// The same walk reading every column by name on every record, as data-module code does, against the held fields
+// of DataSetScroll.
+void DataSetScrollByName(benchmark::State& state) {
+  ClientDataSet ds("Bench");
+  ds.loadPacket(packetOf(kRows));
+  const QString id = QStringLiteral("ID");
+  const QString name = QStringLiteral("NAME");
+  const QString amount = QStringLiteral("AMOUNT");
+  const QString date = QStringLiteral("DATE");
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    qsizetype chars = 0;
+    double total = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+      sum += ds.fieldByName(id).asInteger();
+      chars += ds.fieldByName(name).asString().size();
+      total += ds.fieldByName(amount).asFloat();
+      sum += ds.fieldByName(date).isNull() ? 0 : 1;
+    }
+    benchmark::DoNotOptimize(sum + chars + static_cast<std::int64_t>(total));
+  }
+}
+
+void DataSetScrollHeld(benchmark::State& state) {
+  ClientDataSet ds("Bench");
+  ds.loadPacket(packetOf(kRows));
+  Field& id = ds.fieldByName("ID");
+  Field& name = ds.fieldByName("NAME");
+  Field& amount = ds.fieldByName("AMOUNT");
+  Field& date = ds.fieldByName("DATE");
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    qsizetype chars = 0;
+    double total = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+      sum += id.asInteger();
+      chars += name.asString().size();
+      total += amount.asFloat();
+      sum += date.isNull() ? 0 : 1;
+    }
+    benchmark::DoNotOptimize(sum + chars + static_cast<std::int64_t>(total));
+  }
+}
+
 void PlainScroll(benchmark::State& state) {
   const std::vector<PlainRow> v = plainOf(kRows);
   for (auto _ : state) {
@@ -164,6 +208,8 @@ BENCHMARK(DataSetAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(DataSetScroll)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(DataSetScrollByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(DataSetScrollHeld)->Unit(benchmark::kMillisecond);
 BENCHMARK(DataSetLocate)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLocate)->Unit(benchmark::kMillisecond);
 
@@ -195,6 +241,8 @@ int main(int argc, char** argv) {
   std::printf("  append  %.2fx\n", ratio("DataSetAppend", "PlainAppend"));
   std::printf("  scroll  %.2fx\n", ratio("DataSetScroll", "PlainScroll"));
   std::printf("  locate  %.2fx\n", ratio("DataSetLocate", "PlainLocate"));
+  std::printf("fields read by name against held fields (goal <= 1.5x): %.2fx\n",
+              ratio("DataSetScrollByName", "DataSetScrollHeld"));
   std::printf("  memory  %.2fx (%.0f bytes a record against %.0f)\n",
               plainBytes ? static_cast<double>(datasetBytes) / static_cast<double>(plainBytes) : 0.0,
               static_cast<double>(datasetBytes) / kRows, static_cast<double>(plainBytes) / kRows);

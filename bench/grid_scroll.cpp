@@ -33,12 +33,15 @@ zentio::db::DataPacket makePacket() {
                    {"NOM_EMPL", FieldType::String, 40},
                    {"APE_EMPL", FieldType::String, 40},
                    {"GRU_SANG", FieldType::String, 2},
-                   {"TIP_CARN", FieldType::String, 1}};
+                   {"TIP_CARN", FieldType::String, 1},
+                   {"NRO_CARN", FieldType::Integer},
+                   {"ACT_HORA", FieldType::DateTime}};
   packet.rows.reserve(kRecords);
   for (int i = 0; i < kRecords; ++i)
     packet.rows.push_back({Variant(i + 1), Variant(1000000.0 + i), Variant(QStringLiteral("Nombre %1").arg(i)),
                            Variant(QStringLiteral("Apellido %1").arg(i)), Variant(i % 2 ? "AB" : "O"),
-                           Variant(i % 3 ? "C" : "E")});
+                           Variant(i % 3 ? "C" : "E"), Variant(i % 30000 + 1),
+                           Variant(QDateTime(QDate(2020, 1, 1).addDays(i % 2000), QTime(8, 0).addMSecs(i * 997)))});
   return packet;
 }
 

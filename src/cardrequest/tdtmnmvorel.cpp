@@ -552,12 +552,26 @@ void TDtmNmVorel::QryNmVorelCalcFields(db::DataSet& dataSet) {
 
 Variant TDtmNmVorel::unitName(const Variant& codArbo, const Variant& ideArbo, const Variant& rmtNive) {
   if (blank(codArbo) || blank(ideArbo) || blank(rmtNive)) return Variant::null();
+  QString key;
+  if (QryNmVorel.walking()) {
+    if (walkUnitNamesSerial_ != QryNmVorel.walkSerial()) {
+      walkUnitNames_.clear();
+      walkUnitNamesSerial_ = QryNmVorel.walkSerial();
+    }
+    key = QStringList{QString::number(company()), codArbo.toString(), ideArbo.toString(), rmtNive.toString()}.join(
+        QChar(0x1f));
+    if (auto it = walkUnitNames_.constFind(key); it != walkUnitNames_.constEnd()) return *it;
+  } else {
+    walkUnitNames_.clear();
+  }
   reopen(QryGnNivel, {{QStringLiteral("PSMCOD_EMPR"), Variant(company())},
                       {QStringLiteral("PSMCOD_ARBO"), codArbo},
                       {QStringLiteral("PSTIDE_ARBO"), ideArbo},
                       {QStringLiteral("PINRMT_ANIV"), rmtNive}});
-  if (QryGnNivel.isEmpty()) return Variant::null();
-  return QryGnNivel.fieldByName(QStringLiteral("NOM_NIVE")).value();
+  const Variant name =
+      QryGnNivel.isEmpty() ? Variant::null() : QryGnNivel.fieldByName(QStringLiteral("NOM_NIVE")).value();
+  if (!key.isEmpty()) walkUnitNames_.insert(key, name);
+  return name;
 }
 
 void TDtmNmVorel::photoPathStep(const QString& identification) {

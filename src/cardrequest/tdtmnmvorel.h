@@ -16,6 +16,7 @@
 #include "db/variant.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -146,6 +147,10 @@ class TDtmNmVorel : public QObject {
 
   CardFormServices* form_ = nullptr;
   std::vector<ReportDataSet> reportDataSets_;
+  // The unit names read while a report or an export walks the requests, by company and unit key: thousands of
+  // requests share a few units.
+  QHash<QString, db::Variant> walkUnitNames_;
+  std::uint64_t walkUnitNamesSerial_ = 0;
 };
 
 // The data module of the loaded module; nullptr while there is none.

@@ -38,6 +38,9 @@ void TFrmNmVorel::wireReportCommands() {
 void TFrmNmVorel::BtnReporteClick(bool setUpPrinter) {
   VerOrd(kRequestListOrder, dtm_.QryNmVorel);
   CardReportData reportData = dtm_.cardReportData();
+  // The list prints no position and hands out no card number: the card layouts' per-request step is theirs.
+  reportData.OnFirst = nullptr;
+  reportData.OnNext = nullptr;
   reportData.OnGetValue = [this](const QString& name) { return dtm_.frxRNmVorelGetValue(name); };
   FrxRNmVorel layout(reportData);
   presentReport(FrxRNmVorel::kReportName, layout.prepare(), setUpPrinter);

@@ -1,7 +1,9 @@
 #include "notes/tznotas.h"
 
 #include "db/dataset.h"
+#include "db/db_errors.h"
 #include "notes/notes_entry_points.h"
+#include "notes/notes_exist.h"
 #include "notes/notes_glyphs.h"
 #include "ui/application.h"
 #include "util/delphi_format.h"
@@ -72,16 +74,21 @@ QString TZNotas::valueText(const db::Field& field) {
   }
 }
 
+bool TZNotas::exist(const QString& field, const QString& value) const {
+  // Without a connection nothing can be asked: the same error the notes form's existence query raised.
+  if (!servidor_) db::databaseError(QStringLiteral("QryExiste: Missing data provider or data packet"));
+  return notesExist(*servidor_, usuario_, forma_, field, value);
+}
+
 void TZNotas::followRecord() {
   if (!dataSet_ || campo_.isEmpty() || !dataSet_->active()) return;
   const db::Field* field = dataSet_->findField(campo_);
   if (!field || field->isNull()) return;
-  const QString value = valueText(*field);
-  setGlyphFrom(PExistenNotas(parentWidget(), servidor_, usuario_, forma_, campo_, value, value));
+  setGlyphFrom(exist(campo_, valueText(*field)));
 }
 
 bool TZNotas::ExistenNotas() {
-  return PExistenNotas(parentWidget(), servidor_, usuario_, forma_, QString(), QString(), QString());
+  return exist(QString(), QString());
 }
 
 void TZNotas::Click() {
@@ -89,7 +96,7 @@ void TZNotas::Click() {
   QWidget* owner = parentWidget();
   if (campo_.isEmpty()) {
     PGenerarNotas(owner, servidor_, usuario_, forma_, tituloForma_, QString(), QString(), QString());
-    setGlyphFrom(PExistenNotas(owner, servidor_, usuario_, forma_, QString(), QString(), QString()));
+    setGlyphFrom(exist(QString(), QString()));
     return;
   }
   if (!dataSet_) throw Exception(QStringLiteral("La propiedad DataSet no ha sido asiganda."));
@@ -97,12 +104,12 @@ void TZNotas::Click() {
   const QString title = field.displayLabel();
   if (field.isNull()) {
     PGenerarNotas(owner, servidor_, usuario_, forma_, tituloForma_, campo_, title, QString());
-    setGlyphFrom(PExistenNotas(owner, servidor_, usuario_, forma_, campo_, QString(), QString()));
+    setGlyphFrom(exist(campo_, QString()));
     return;
   }
   const QString value = valueText(field);
   PGenerarNotas(owner, servidor_, usuario_, forma_, tituloForma_, campo_, title, value);
-  setGlyphFrom(PExistenNotas(owner, servidor_, usuario_, forma_, campo_, value, value));
+  setGlyphFrom(exist(campo_, value));
 }
 
 }  // namespace zentio::notes

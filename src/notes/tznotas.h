@@ -3,7 +3,8 @@
 // TZNotas: the notes button of a maintenance form's toolbar. A press opens the notes of the host form, or of
 // the tied field's value in the current record; the glyph shows whether such notes exist ("NOTASB") or not
 // ("NOTAS"). With a dataset assigned it follows the host's record: after every scroll and post of the host
-// dataset (the host's own handlers run first) the glyph is set for the new value.
+// dataset (the host's own handlers run first) the glyph is set for the new value. A walk over the host's records
+// (a report) holds the scroll follow-up until it ends.
 
 #include <QString>
 #include <QToolButton>
@@ -56,6 +57,8 @@ class TZNotas : public QToolButton {
   static QString valueText(const db::Field& field);
 
  private:
+  // One light server call; never builds the notes form.
+  bool exist(const QString& field, const QString& value) const;
   void followRecord();
   void setGlyphFrom(bool exist);
 

@@ -14,7 +14,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace zentio::cardrequest::testing {
@@ -142,6 +144,59 @@ TEST_P(RequestListScreenTest, CancellingThePrinterSetUpShowsNoList) {
   EXPECT_TRUE(shown.empty());
   ASSERT_EQ(dialogs().requests().size(), 1u);
   EXPECT_EQ(dialogs().requests()[0].kind, ui::RequestKind::PrinterSetup);
+}
+
+// Printing walks every request; the screen's work for the current record (its photo, the notes button, the
+// person's data) runs once when the walk ends, for the record the screen is back on, and unit names are read once
+// per unit.
+TEST_P(RequestListScreenTest, TheListPaysForTheScreensFollowUpOnceAndNotPerRequest) {
+  queryRequests();
+  db::DataSet& requests = dtm().QryNmVorel;
+  ASSERT_GE(requests.recordCount(), 3);
+  requests.setRecNo(2);
+  std::map<QString, int> opens;
+  const auto count = [&opens](db::DataSet& dataSet) {
+    auto saved = dataSet.BeforeOpen;
+    dataSet.BeforeOpen = [&opens, saved](db::DataSet& d) {
+      ++opens[d.name()];
+      if (saved) saved(d);
+    };
+  };
+  for (db::DataSet* d : std::initializer_list<db::DataSet*>{&dtm().QryBiFoemp, &dtm().QryGnNivel, &dtm().QryNmContr})
+    count(*d);
+  int followUps = 0;
+  auto savedScroll = requests.AfterScroll;
+  QString followedOn;
+  requests.AfterScroll = [&, savedScroll](db::DataSet& d) {
+    ++followUps;
+    followedOn = d.fieldByName(QStringLiteral("COD_EMPL")).asString();
+    if (savedScroll) savedScroll(d);
+  };
+  std::set<QString> units;
+  for (int row = 0; row < requests.recordCount(); ++row) {
+    QStringList key;
+    for (const char* name : {"COD_ARBO", "IDE_ARBO", "RMT_NIVE"})
+      key << requests.valueAt(row, field(QString::fromLatin1(name))).toDisplayString();
+    units.insert(key.join(u'/'));
+  }
+
+  form().spbReporte->click();
+  EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(textsOf(shown[0].document, FrxRNmVorel::kCodEmpl).size(), requests.recordCount());
+
+  // The list's own reopen in identification order, and the end of the walk.
+  EXPECT_LE(followUps, 2);
+  EXPECT_EQ(followedOn, field(QStringLiteral("COD_EMPL")).asString());
+  EXPECT_LE(opens[QStringLiteral("QryBiFoemp")], 2);
+  EXPECT_EQ(opens[QStringLiteral("QryNmContr")], 0);
+  EXPECT_LE(opens[QStringLiteral("QryGnNivel")], static_cast<int>(units.size()) + 2);
+  // The photo control shows the photo of the request the screen is on.
+  const db::Field* photoOwner = dtm().QryBiFoemp.findField(QStringLiteral("COD_EMPL"));
+  if (photoOwner && !dtm().QryBiFoemp.isEmpty()) {
+    EXPECT_EQ(photoOwner->asString(), field(QStringLiteral("COD_EMPL")).asString());
+  }
+  requests.AfterScroll = savedScroll;
 }
 
 // Without a replacement for showing layouts the list opens in the engine's preview, titled as the screen.

@@ -3,12 +3,16 @@
 
 #include "notes_fixture.h"
 
+#include "db/db_errors.h"
 #include "methods/mailbox_secret.h"
 #include "notes/notes_data.h"
+#include "notes/notes_glyphs.h"
 #include "notes/tznotas.h"
 #include "ui/scripted_dialogs.h"
 
 #include <QDateTime>
+#include <QEvent>
+#include <QWidget>
 
 namespace zentio::notes::testing {
 namespace {
@@ -246,6 +250,80 @@ TEST_P(NotesRulesTest, TheMailboxPasswordIsSealedAndOnlyItsOwnUserReadsIt) {
   EXPECT_FALSE(other[1].toDisplayString().contains(QStringLiteral("buzón-secreto")));
   QByteArray otherKey(32, 'x');
   EXPECT_THROW(server::openMailboxPassword(otherKey, stored), std::runtime_error);
+}
+
+// Counts the children a widget gains: the notes form is built as a child of the button's host.
+class ChildCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) ++added;
+    return false;
+  }
+  int added = 0;
+};
+
+TEST_P(NotesRulesTest, TheButtonAsksWithOneLightCallAndAWalkFollowsOnlyTheRecordItEndsOn) {
+  addNote(*luis_, QStringLiteral("LUIS"), kForm, QStringLiteral("generica 1001"), QStringLiteral("G"),
+          QStringLiteral("COD_EMPL"), QStringLiteral("1001"));
+  addNote(*ana_, QStringLiteral("ANA"), kForm, QStringLiteral("mia 3003"), QStringLiteral("U"),
+          QStringLiteral("COD_EMPL"), QStringLiteral("3003"));
+  addNote(*luis_, QStringLiteral("LUIS"), kForm, QStringLiteral("personal de luis 2002"), QStringLiteral("U"),
+          QStringLiteral("COD_EMPL"), QStringLiteral("2002"));
+
+  db::ClientDataSet people(QStringLiteral("QryPeople"));
+  db::DataPacket packet;
+  packet.fields = {{QStringLiteral("COD_EMPL"), db::FieldType::Integer}};
+  packet.rows = {{db::Variant(1001)}, {db::Variant(2002)}, {db::Variant(3003)}, {db::Variant(4004)}};
+  people.loadPacket(packet);
+  int hostFollowUps = 0;
+  people.AfterScroll = [&hostFollowUps](db::DataSet&) { ++hostFollowUps; };
+
+  QWidget host;
+  TZNotas button(&host);
+  button.setForma(kForm);
+  button.setUsuario(QStringLiteral("ANA"));
+  button.setServidor(ana_.get());
+  button.setCampo(QStringLiteral("COD_EMPL"));
+  button.setDataSet(&people);
+  ChildCounter children;
+  host.installEventFilter(&children);
+
+  struct Row {
+    int recNo;
+    const QString& glyph;
+  };
+  // Luis's generic note shows to Ana, his personal one does not.
+  const Row rows[] = {{1, kGlyphNotasB}, {2, kGlyphNotas}, {3, kGlyphNotasB}, {4, kGlyphNotas}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.recNo);
+    people.setRecNo(row.recNo == 1 ? 2 : 1);
+    people.setRecNo(row.recNo);
+    EXPECT_EQ(button.glyphName(), row.glyph);
+  }
+
+  hostFollowUps = 0;
+  people.setRecNo(2);
+  ASSERT_EQ(button.glyphName(), kGlyphNotas);
+  {
+    db::DataSetWalk walk(people);
+    for (people.first(); !people.eof(); people.next()) EXPECT_EQ(button.glyphName(), kGlyphNotas);
+    people.setRecNo(3);
+    EXPECT_EQ(button.glyphName(), kGlyphNotas);
+    walk.finish();
+  }
+  EXPECT_EQ(button.glyphName(), kGlyphNotasB);
+  EXPECT_EQ(hostFollowUps, 2);  // the move to the second record, and the walk once
+  EXPECT_EQ(children.added, 0) << "a notes form was built to find out";
+
+  // Without a connection the button says so instead of answering.
+  TZNotas unconnected;
+  unconnected.setForma(kForm);
+  try {
+    (void)unconnected.ExistenNotas();
+    FAIL() << "asked without a connection";
+  } catch (const db::EDatabaseError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("QryExiste: Missing data provider or data packet"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NotesRulesTest,

@@ -5,6 +5,7 @@
 #include "util/exceptions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zentio::db {
 
@@ -48,6 +49,7 @@ void DataSet::raiseError(const QString& message) const {
 Field& DataSet::addField(const QString& name, FieldType type, int size, FieldKind kind) {
   if (findField(name)) raiseError(QStringLiteral("Duplicate field name '%1'").arg(name));
   fields_.push_back(std::make_unique<Field>(*this, name, type, size, kind));
+  fieldsChanged();
   Field& added = *fields_.back();
   if (active()) bindFields();
   return added;
@@ -58,17 +60,37 @@ void DataSet::removeField(const QString& name) {
                          [&](const auto& f) { return f->fieldName().compare(name, Qt::CaseInsensitive) == 0; });
   if (it == fields_.end()) raiseError(QStringLiteral("Field '%1' not found").arg(name));
   fields_.erase(it);
+  fieldsChanged();
   if (active()) bindFields();
 }
 
-Field* DataSet::findField(const QString& name) const {
-  for (const auto& f : fields_)
-    if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
-  return nullptr;
+std::size_t DataSet::FieldNameHash::operator()(const QString& name) const noexcept {
+  std::size_t h = 1469598103934665603ULL;
+  for (const QChar c : name) {
+    const char16_t u = c.unicode();
+    const char16_t folded = u < 0x80 ? (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u) : c.toCaseFolded().unicode();
+    h = (h ^ folded) * 1099511628211ULL;
+  }
+  return h;
 }
 
-Field& DataSet::fieldByName(const QString& name) const {
-  if (Field* f = findField(name)) return *f;
+Field* DataSet::findFieldIndexed(const QString& name) const {
+  if (!fieldIndexValid_) {
+    fieldIndex_.clear();
+    fieldIndex_.reserve(fields_.size());
+    // The first field of a name wins, as a search in order would find it.
+    for (const auto& f : fields_) fieldIndex_.emplace(f->fieldName(), f.get());
+    for (RecentName& recent : recentNames_) recent = RecentName{};
+    fieldIndexValid_ = true;
+  }
+  const auto it = fieldIndex_.find(name);
+  if (it == fieldIndex_.end()) return nullptr;
+  // A deep copy: the asked string may point to characters its owner changes later.
+  recentNames_[recentSlot(name)] = RecentName{QString(name.constData(), name.size()), it->second};
+  return it->second;
+}
+
+void DataSet::fieldNotFound(const QString& name) const {
   raiseError(QStringLiteral("Field '%1' not found").arg(name));
 }
 
@@ -84,6 +106,7 @@ int DataSet::dataFieldCount() const {
 
 void DataSet::clearDefaultFields() {
   std::erase_if(fields_, [](const auto& f) { return f->defaultField_; });
+  fieldsChanged();
 }
 
 void DataSet::bindFields() {
@@ -102,6 +125,7 @@ void DataSet::bindFields() {
   } else {
     fields_.insert(fields_.begin(), std::make_move_iterator(defaults.begin()), std::make_move_iterator(defaults.end()));
   }
+  fieldsChanged();
   int calcSlot = 0;
   for (const auto& f : fields_) {
     if (f->fieldKind() != FieldKind::Data) {
@@ -318,6 +342,34 @@ void DataSet::doEvent(const Event& event) {
   if (event) event(*this);
 }
 
+void DataSet::afterScroll() {
+  if (walkDepth_ > 0) {
+    scrolledWhileWalking_ = true;
+    return;
+  }
+  doEvent(AfterScroll);
+}
+
+void DataSet::endWalk() {
+  if (walkDepth_ == 0 || --walkDepth_ > 0 || !scrolledWhileWalking_) return;
+  scrolledWhileWalking_ = false;
+  // A record being inserted counts as current, as after an insert.
+  if (active() && (!records_.empty() || state_ == DataSetState::Insert)) doEvent(AfterScroll);
+}
+
+DataSetWalk::~DataSetWalk() {
+  if (!dataSet_) return;
+  try {
+    dataSet_->endWalk();
+  } catch (...) {
+  }
+}
+
+void DataSetWalk::finish() {
+  DataSet* dataSet = std::exchange(dataSet_, nullptr);
+  if (dataSet) dataSet->endWalk();
+}
+
 void DataSet::setState(DataSetState state) {
   if (state_ == state) return;
   state_ = state;
@@ -356,7 +408,7 @@ void DataSet::open() {
   modified_ = false;
   notify(DataEvent::ActiveChanged);
   doEvent(AfterOpen);
-  if (!records_.empty()) doEvent(AfterScroll);
+  if (!records_.empty()) afterScroll();
 }
 
 void DataSet::close() {
@@ -442,7 +494,7 @@ void DataSet::scrollTo(int index, bool bof, bool eof) {
   bof_ = bof;
   eof_ = eof;
   notify(DataEvent::Scrolled);
-  doEvent(AfterScroll);
+  afterScroll();
 }
 
 void DataSet::first() {
@@ -654,7 +706,7 @@ void DataSet::startInsert(int position) {
   modified_ = false;
   notify(DataEvent::StateChanged);
   doEvent(AfterInsert);
-  doEvent(AfterScroll);
+  afterScroll();
 }
 
 void DataSet::insert() {
@@ -756,7 +808,7 @@ void DataSet::deleteRecord() {
   setState(DataSetState::Browse);
   notify(DataEvent::DataSetChanged);
   doEvent(AfterDelete);
-  doEvent(AfterScroll);
+  afterScroll();
 }
 
 void DataSet::resyncAfterStorageChange() {

@@ -12,9 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zentio::db {
@@ -64,9 +67,18 @@ class DataSet {
   void removeField(const QString& name);
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   Field& field(int index) const { return *fields_.at(static_cast<std::size_t>(index)); }
-  Field* findField(const QString& name) const;
+  Field* findField(const QString& name) const {
+    const RecentName& recent = recentNames_[recentSlot(name)];
+    if (recent.field && fieldIndexValid_ && recent.name.size() == name.size() &&
+        std::equal(name.constData(), name.constData() + name.size(), recent.name.constData()))
+      return recent.field;
+    return findFieldIndexed(name);
+  }
   // Raises "Field 'NAME' not found" (prefixed with the dataset's name).
-  Field& fieldByName(const QString& name) const;
+  Field& fieldByName(const QString& name) const {
+    if (Field* f = findField(name)) return *f;
+    fieldNotFound(name);
+  }
   Variant fieldValues(const QString& name) const { return fieldByName(name).value(); }
   void setFieldValues(const QString& name, const Variant& value) { fieldByName(name).setValue(value); }
   QStringList fieldNames() const;
@@ -124,6 +136,19 @@ class DataSet {
   void disableControls();
   void enableControls();
   bool controlsDisabled() const { return disableCount_ > 0; }
+
+  // A walk over every record (a report, an export, a group operation): the after-scroll handler, which does the
+  // screen's follow-up work for the current record, does not run per record; it runs once when the outermost walk
+  // ends, for the record then current, when the cursor moved or a record was inserted or deleted meanwhile.
+  // DataSetWalk is the guard.
+  void beginWalk() {
+    if (walkDepth_++ == 0) ++walkSerial_;
+  }
+  // Ends one level; the outermost runs the held follow-up (its errors reach the caller).
+  void endWalk();
+  bool walking() const { return walkDepth_ > 0; }
+  // Tells one outermost walk from the next, for what is kept for the length of one walk.
+  std::uint64_t walkSerial() const { return walkSerial_; }
 
   // Events. Each is a single handler: a component that needs one saves the current handler, installs its own
   // and calls the saved one from it. Raising EAbort (Abort()) in a Before event stops the operation silently.
@@ -192,6 +217,7 @@ class DataSet {
 
  private:
   void doEvent(const Event& event);
+  void afterScroll();
   void scrollTo(int index, bool bof, bool eof);
   void beginInsertAppend();
   void startInsert(int position);
@@ -210,11 +236,39 @@ class DataSet {
   template <typename Read>
   auto readRecord(int row, Read read) const;
   Variant computeFieldData(const Field& field) const;
+  void fieldsChanged() { fieldIndexValid_ = false; }
+
+  // Field names are found without regard to case, as the platform does.
+  struct FieldNameHash {
+    std::size_t operator()(const QString& name) const noexcept;
+  };
+  struct FieldNameEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+      return a == b || a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+  };
+  // The names last asked for, in slots chosen by the address of their characters: a loop that reads fields by
+  // the same literal names finds them with one exact comparison. Each entry keeps its own copy of the name.
+  struct RecentName {
+    QString name;
+    Field* field = nullptr;
+  };
+  static constexpr std::size_t kRecentNames = 16;  // the top four bits of a 64-bit hash
+  Field* findFieldIndexed(const QString& name) const;
+  [[noreturn]] void fieldNotFound(const QString& name) const;
+  // Fibonacci hashing of the whole address of the characters: literals sit a few bytes apart.
+  static std::size_t recentSlot(const QString& name) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(name.constData()) * 0x9E3779B97F4A7C15ULL) >> 60);
+  }
 
   QString name_;
   int tag_ = 0;
   std::vector<FieldDef> fieldDefs_;
   std::vector<std::unique_ptr<Field>> fields_;
+  // Built on the first lookup after the fields changed: code reads fields by name on every record.
+  mutable std::unordered_map<QString, Field*, FieldNameHash, FieldNameEqual> fieldIndex_;
+  mutable bool fieldIndexValid_ = false;
+  mutable RecentName recentNames_[kRecentNames];
   DataSetState state_ = DataSetState::Inactive;
   DataSetState stateBeforeCalc_ = DataSetState::Inactive;
   int current_ = -1;
@@ -235,6 +289,9 @@ class DataSet {
   Params params_;
   int disableCount_ = 0;
   bool pendingChange_ = false;
+  int walkDepth_ = 0;
+  bool scrolledWhileWalking_ = false;
+  std::uint64_t walkSerial_ = 0;
   std::vector<DataSource*> sources_;
 };
 
@@ -248,6 +305,21 @@ class ControlsDisabled {
 
  private:
   DataSet& dataSet_;
+};
+
+// A walk over a dataset's records for a scope (see DataSet::beginWalk). finish() ends it and runs the held
+// follow-up, whose errors reach the caller; a scope left by an error still runs the follow-up once, so the screen
+// shows the record then current, but drops the follow-up's own error in favour of the one already on its way.
+class DataSetWalk {
+ public:
+  explicit DataSetWalk(DataSet& dataSet) : dataSet_(&dataSet) { dataSet_->beginWalk(); }
+  ~DataSetWalk();
+  DataSetWalk(const DataSetWalk&) = delete;
+  DataSetWalk& operator=(const DataSetWalk&) = delete;
+  void finish();
+
+ private:
+  DataSet* dataSet_;
 };
 
 // Restores the cursor to a bookmark at the end of a scope when the record still exists.

@@ -179,15 +179,20 @@ class ReportEngine::Run : public ExpressionContext {
     } else {
       db::DataSet& ds = *rds->dataSet;
       if (!ds.active()) ds.open();
-      db::ControlsDisabled quiet(ds);
-      db::BookmarkKeeper keep(ds);
-      ds.first();
-      if (rds->OnFirst && !ds.eof()) rds->OnFirst(ds);
-      for (int i = 0; !ds.eof(); ++i) {
-        printRecord(band, i);
-        ds.next();
-        if (rds->OnNext && !ds.eof()) rds->OnNext(ds);
+      // The screen's follow-up work for the current record runs once, after the cursor is back.
+      db::DataSetWalk walk(ds);
+      {
+        db::ControlsDisabled quiet(ds);
+        db::BookmarkKeeper keep(ds);
+        ds.first();
+        if (rds->OnFirst && !ds.eof()) rds->OnFirst(ds);
+        for (int i = 0; !ds.eof(); ++i) {
+          printRecord(band, i);
+          ds.next();
+          if (rds->OnNext && !ds.eof()) rds->OnNext(ds);
+        }
       }
+      walk.finish();
     }
     activeHeader_ = nullptr;
   }
