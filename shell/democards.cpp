@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -48,11 +49,22 @@ bool screenshot(QWidget& form, const QString& file) {
 // Runs a print command of the screen with the layout that would go to the preview written to a PDF file instead.
 bool printToPdf(cardrequest::TFrmNmVorel& form, const QString& file, const std::function<void()>& command) {
   bool written = false;
+  const QString title = QString::fromUtf8(cardrequest::TFrmNmVorel::kCaption);
   form.showReport = [&](const QString&, report::Document document, bool) {
-    written = report::writePdf(document, file, QString::fromUtf8(cardrequest::TFrmNmVorel::kCaption));
+    written = report::writePdf(document, file, title);
+  };
+  // A list is written page by page as the run completes them.
+  form.writeReport = [&](const QString&, const report::ReportRun& run, bool) {
+    {
+      report::PdfRenderer pdf(file, title);
+      run(pdf);
+      written = pdf.pageCount() > 0;
+    }
+    written = written && QFile::exists(file);
   };
   command();
   form.showReport = nullptr;
+  form.writeReport = nullptr;
   tell(written, file);
   return written;
 }

@@ -651,7 +651,9 @@ void TDtmNmVorel::QryBiFoempAfterApplyUpdates(db::ClientDataSet& dataSet) {
 }
 
 void TDtmNmVorel::DtsFotoDataChange(db::DataSource& source, db::Field* /*field*/) {
-  if (!form_) return;
+  // While a report walks the requests the photo rows follow the cards; the control shows the photo of the
+  // request the walk ends on.
+  if (!form_ || QryNmVorel.walking()) return;
   db::DataSet* photo = source.dataSet();
   db::Field* picture = photo ? photo->findField(QStringLiteral("FOT_EMPL")) : nullptr;
   if (!picture || !photo->active() || picture->asBytes().isEmpty()) {
@@ -672,6 +674,9 @@ void TDtmNmVorel::frxDBQryNmVorelNext(db::DataSet& /*dataSet*/) {
 }
 
 void TDtmNmVorel::positionPrintData() {
+  // Each card prints its own person's photo. The photo control follows once, when the walk ends.
+  reopen(QryBiFoemp, {{QStringLiteral("PSM_COD_EMPR"), Variant(company())},
+                      {QStringLiteral("PFL_COD_EMPL"), QryNmVorel.fieldByName(QStringLiteral("COD_EMPL")).value()}});
   reopen(QryNmContr, {{QStringLiteral("PSMCOD_EMPR"), Variant(company())},
                       {QStringLiteral("PFLCOD_EMPL"), QryNmVorel.fieldByName(QStringLiteral("COD_EMPL")).value()}});
   if (QryNmContr.isEmpty()) {

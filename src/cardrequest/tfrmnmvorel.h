@@ -145,10 +145,17 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   // How a layout is shown: the engine's preview window by default; tests replace it to keep the document.
   // `setUpPrinter`: the printer set-up dialog comes first.
   std::function<void(const QString& layoutName, report::Document document, bool setUpPrinter)> showReport;
+  // Where a layout goes when its pages are wanted as they complete (a PDF file): the run hands each page to the
+  // sink given and keeps none, so a list of any length prints in little memory. When set it comes before
+  // showReport.
+  std::function<void(const QString& layoutName, const report::ReportRun& run, bool setUpPrinter)> writeReport;
   // Shows a run layout: through showReport when set, else in the engine's preview window.
   void presentReport(const QString& layoutName, report::Document document, bool setUpPrinter = false);
+  // Runs a layout to where it goes: writeReport, else a document shown as presentReport shows it.
+  void presentReport(const QString& layoutName, const report::ReportRun& run, bool setUpPrinter = false);
 
  private:
+  void showDocument(const QString& layoutName, report::Document document, bool setUpPrinter);
   void buildRecordView();
   void buildGridColumns();
   void wireLookups();

@@ -43,17 +43,43 @@ void TFrmNmVorel::BtnReporteClick(bool setUpPrinter) {
   reportData.OnNext = nullptr;
   reportData.OnGetValue = [this](const QString& name) { return dtm_.frxRNmVorelGetValue(name); };
   FrxRNmVorel layout(reportData);
-  presentReport(FrxRNmVorel::kReportName, layout.prepare(), setUpPrinter);
+  presentReport(
+      FrxRNmVorel::kReportName, [&layout](report::PageSink& sink) { layout.prepare(sink); }, setUpPrinter);
+}
+
+namespace {
+
+// The printer set-up dialog, when asked for; false when the user cancels it.
+bool printerSetUp(bool setUpPrinter) {
+  if (!setUpPrinter) return true;
+  QPrinter printer(QPrinter::HighResolution);
+  if (!report::currentPrinterName().isEmpty()) printer.setPrinterName(report::currentPrinterName());
+  if (!ui::dialogs().printerSetup(printer)) return false;
+  // The preview prints on the printer chosen here.
+  report::currentPrinterName() = printer.printerName();
+  return true;
+}
+
+}  // namespace
+
+void TFrmNmVorel::presentReport(const QString& layoutName, const report::ReportRun& run, bool setUpPrinter) {
+  if (writeReport) {
+    if (printerSetUp(setUpPrinter)) writeReport(layoutName, run, setUpPrinter);
+    return;
+  }
+  report::Document document;
+  // The printer comes first, before the run: a cancelled set-up runs nothing.
+  if (!printerSetUp(setUpPrinter)) return;
+  run(document);
+  showDocument(layoutName, std::move(document), setUpPrinter);
 }
 
 void TFrmNmVorel::presentReport(const QString& layoutName, report::Document document, bool setUpPrinter) {
-  if (setUpPrinter) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!report::currentPrinterName().isEmpty()) printer.setPrinterName(report::currentPrinterName());
-    if (!ui::dialogs().printerSetup(printer)) return;
-    // The preview prints on the printer chosen here.
-    report::currentPrinterName() = printer.printerName();
-  }
+  if (!printerSetUp(setUpPrinter)) return;
+  showDocument(layoutName, std::move(document), setUpPrinter);
+}
+
+void TFrmNmVorel::showDocument(const QString& layoutName, report::Document document, bool setUpPrinter) {
   if (showReport) {
     showReport(layoutName, std::move(document), setUpPrinter);
     return;

@@ -5,12 +5,17 @@
 #include "card_form_fixture.h"
 
 #include "cardrequest/layouts/frx_rnmvorel.h"
+#include "report/pdf_renderer.h"
 #include "report/ui/report_preview.h"
 #include "ui/application.h"
 #include "util/delphi_format.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <algorithm>
@@ -197,6 +202,46 @@ TEST_P(RequestListScreenTest, TheListPaysForTheScreensFollowUpOnceAndNotPerReque
     EXPECT_EQ(photoOwner->asString(), field(QStringLiteral("COD_EMPL")).asString());
   }
   requests.AfterScroll = savedScroll;
+}
+
+// A list written page by page as the run completes them holds the same text as the list kept whole and written
+// afterwards.
+TEST_P(RequestListScreenTest, TheListWrittenAsItRunsReadsAsTheListKeptWhole) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+  queryRequests();
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  const QString whole = out.filePath(QStringLiteral("whole.pdf"));
+  const QString streamed = out.filePath(QStringLiteral("streamed.pdf"));
+
+  form().showReport = [&](const QString&, report::Document document, bool) {
+    ASSERT_TRUE(report::writePdf(document, whole));
+  };
+  form().spbReporte->click();
+  int streamedPages = 0;
+  form().writeReport = [&](const QString& layout, const report::ReportRun& run, bool) {
+    EXPECT_EQ(layout, FrxRNmVorel::kReportName);
+    report::PdfRenderer pdf(streamed);
+    run(pdf);
+    streamedPages = pdf.pageCount();
+  };
+  form().spbReporte->click();
+  form().writeReport = nullptr;
+  EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+  ASSERT_GE(streamedPages, 1);
+
+  const auto text = [](const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    // The time of the run is the one thing that may differ between two runs.
+    return QString::fromUtf8(process.readAllStandardOutput())
+        .replace(QRegularExpression(QStringLiteral("Hora:[^\\n]*")), QStringLiteral("Hora:"));
+  };
+  const QString expected = text(whole);
+  EXPECT_TRUE(expected.contains(QStringLiteral("Número de Registros de Detalle")));
+  EXPECT_EQ(text(streamed), expected);
 }
 
 // Without a replacement for showing layouts the list opens in the engine's preview, titled as the screen.

@@ -3,6 +3,8 @@
 #include "report/pdf_renderer.h"
 #include "report/report_error.h"
 
+#include <QFile>
+
 namespace zentio::cardrequest {
 
 namespace {
@@ -44,7 +46,13 @@ void CardLayout::prepare(report::PageSink& sink) {
 }
 
 bool CardLayout::writePdf(const QString& fileName) {
-  return report::writePdf(prepare(), fileName, report_.name);
+  int pages = 0;
+  {
+    report::PdfRenderer pdf(fileName, report_.name);
+    prepare(pdf);
+    pages = pdf.pageCount();
+  }
+  return pages > 0 && QFile::exists(fileName);
 }
 
 QString CardLayout::requestText(const QString& fieldName) const {

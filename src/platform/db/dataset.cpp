@@ -264,6 +264,24 @@ QString DataSet::displayTextAt(int row, const Field& field) const {
   return readRecord(row, [&] { return field.displayText(); });
 }
 
+std::vector<QString> DataSet::displayTextsAt(int row, const std::vector<Field*>& fields) const {
+  std::vector<QString> texts;
+  texts.reserve(fields.size());
+  if (row < 0 || row >= recordCount()) {
+    texts.resize(fields.size());
+    return texts;
+  }
+  if (row == current_ && state_ == DataSetState::Edit) {
+    for (const Field* f : fields) texts.push_back(f->displayText());
+    return texts;
+  }
+  readRecord(row, [&] {
+    for (const Field* f : fields) texts.push_back(f->displayText());
+    return 0;
+  });
+  return texts;
+}
+
 QString DataSet::textAt(int row, const Field& field) const {
   if (row < 0 || row >= recordCount()) return QString();
   if (row == current_ && state_ == DataSetState::Edit) return field.text();

@@ -165,6 +165,8 @@ class DataSet {
   // The field's display text (formats and OnGetText applied) and edit text in any stored record.
   QString displayTextAt(int row, const Field& field) const;
   QString textAt(int row, const Field& field) const;
+  // The display texts of several fields of one stored record, read in one visit (grids).
+  std::vector<QString> displayTextsAt(int row, const std::vector<Field*>& fields) const;
 
   // For fields and data sources.
   Variant fieldData(const Field& field) const {

@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -84,6 +85,10 @@ class PageSink {
   virtual void addPage(PageModel&& page) = 0;
   virtual void finish() {}
 };
+
+// A report ready to run into any sink: a document kept for the preview, or a renderer that writes each page as
+// it completes.
+using ReportRun = std::function<void(PageSink& sink)>;
 
 class Document : public PageSink {
  public:

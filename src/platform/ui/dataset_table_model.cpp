@@ -74,6 +74,7 @@ int DataSetTableModel::activeRow() const {
 
 void DataSetTableModel::rebuild() {
   beginResetModel();
+  dropTexts();
   fields_.clear();
   if (db::DataSet* ds = link_.active() ? link_.dataSet() : nullptr) {
     if (columnFields_.isEmpty()) {
@@ -91,6 +92,8 @@ void DataSetTableModel::rebuild() {
 }
 
 void DataSetTableModel::stateChanged() {
+  // Inserted rows move the others; a post or cancel changes what a record holds.
+  dropTexts();
   if (!link_.active()) {
     rebuild();
     return;
@@ -120,6 +123,7 @@ void DataSetTableModel::stateChanged() {
 }
 
 void DataSetTableModel::recordChanged() {
+  dropTexts();
   const int row = activeRow();
   if (row >= 0 && !fields_.empty()) emit dataChanged(index(row, 0), index(row, static_cast<int>(fields_.size()) - 1));
 }
@@ -132,7 +136,16 @@ QString DataSetTableModel::cellText(int row, int column) const {
   if (row == activeRow()) return f->displayText();
   const std::optional<int> record = recordIndex(row);
   if (!record || *record >= ds->recordCount()) return QString();
-  return ds->displayTextAt(*record, *f);
+  return storedText(*record, column);
+}
+
+const QString& DataSetTableModel::storedText(int record, int column) const {
+  auto it = texts_.find(record);
+  if (it == texts_.end()) {
+    if (texts_.size() >= kCachedRows) texts_.clear();
+    it = texts_.insert(record, link_.dataSet()->displayTextsAt(record, fields_));
+  }
+  return (*it)[static_cast<std::size_t>(column)];
 }
 
 int DataSetTableModel::rowCount(const QModelIndex& parent) const {

@@ -4,6 +4,10 @@
 // view asks for it (DataSet::valueAt for stored records, the field itself for the active one). The model hears
 // the dataset through a data link and brackets every change of its row count strictly (begin/end insert,
 // remove or reset), answering its own remembered count in between.
+//
+// The display texts of the stored rows it was asked for are kept, a whole row at a time, so painting formats a
+// row once: they are dropped when the rows or their state change, when a record changes, and at every full
+// change of the dataset. The active record is always read through its fields.
 
 #include "db/data_source.h"
 
@@ -69,6 +73,9 @@ class DataSetTableModel : public QAbstractTableModel {
   int insertRowIndex() const;
   // The stored record a row shows, or nullopt for the row being inserted.
   std::optional<int> recordIndex(int row) const;
+  // The cached display text of a stored record's column.
+  const QString& storedText(int record, int column) const;
+  void dropTexts() const { texts_.clear(); }
 
   class Link : public db::DataLink {
    public:
@@ -95,6 +102,9 @@ class DataSetTableModel : public QAbstractTableModel {
     QColor color;
   };
   QHash<int, TitleStyle> titleStyles_;
+  // By stored record; a few screens of rows at most.
+  static constexpr qsizetype kCachedRows = 1024;
+  mutable QHash<int, std::vector<QString>> texts_;
 };
 
 }  // namespace zentio::ui

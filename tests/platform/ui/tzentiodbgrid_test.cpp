@@ -197,6 +197,84 @@ TEST_F(GridTest, ModelBracketsEveryChangeOfTheDataSet) {
   EXPECT_GT(resets, 0);
 }
 
+// The grid keeps the texts of the rows it painted; whatever changes a record's values or moves the rows shows
+// on the next paint, as the dataset itself would show it.
+TEST_F(GridTest, KeptCellTextsFollowEveryChangeOfTheRecords) {
+  QAbstractItemModel& model = *grid.model();
+  const auto shown = [&] {
+    QStringList texts;
+    for (int r = 0; r < model.rowCount(); ++r) texts << model.data(model.index(r, 1)).toString();
+    return texts;
+  };
+  const auto expected = [&] {
+    QStringList texts;
+    const db::Field& name = table.ds.fieldByName("NOM_EMPL");
+    for (int r = 0; r < table.ds.recordCount(); ++r) texts << table.ds.displayTextAt(r, name);
+    return texts;
+  };
+  const auto rename = [&](int recNo, const QString& text) {
+    table.ds.setRecNo(recNo);
+    table.ds.edit();
+    table.ds.fieldByName("NOM_EMPL").setAsString(text);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"post",
+       [&] {
+         rename(3, QStringLiteral("Cambiado"));
+         table.ds.post();
+       }},
+      {"cancel",
+       [&] {
+         rename(2, QStringLiteral("Descartado"));
+         table.ds.cancel();
+       }},
+      {"insert",
+       [&] {
+         table.ds.setRecNo(2);
+         table.ds.insert();
+         table.ds.fieldByName("RMT_SOLI").setAsInteger(50);
+         table.ds.fieldByName("NOM_EMPL").setAsString(QStringLiteral("Nuevo"));
+         table.ds.post();
+       }},
+      {"delete",
+       [&] {
+         table.ds.setRecNo(1);
+         table.ds.deleteRecord();
+       }},
+      {"while controls are disabled",
+       [&] {
+         db::ControlsDisabled quiet(table.ds);
+         rename(4, QStringLiteral("Callado"));
+         table.ds.post();
+       }},
+      {"display text handler, then a change of another record",
+       [&] {
+         table.ds.fieldByName("NOM_EMPL").OnGetText = [](db::Field& f, QString& text, bool) {
+           text = f.asString().toUpper();
+         };
+         rename(5, QStringLiteral("Otro"));
+         table.ds.post();
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    // Paint first, so that the texts are kept, and move away from the rows the step changes.
+    (void)grid.viewport()->grab();
+    s.run();
+    table.ds.last();
+    (void)grid.viewport()->grab();
+    EXPECT_EQ(shown(), expected());
+  }
+  EXPECT_TRUE(shown().contains(QStringLiteral("PERSONA 2")));
+  testing::loadRequests(table.ds, 4);
+  EXPECT_EQ(shown(), expected());
+  EXPECT_EQ(shown().size(), 4);
+}
+
 TEST_F(GridTest, ColourMenuAsksThroughTheDialogsAndMarksTheChange) {
   ScopedScriptedDialogs dialogs;
   QObject owner;
