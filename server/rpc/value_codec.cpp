@@ -9,14 +9,36 @@ namespace zentio::server::rpc {
 
 namespace {
 
-// Wall-clock digits travel as if they were UTC, so no time zone on either side shifts them.
+// Wall-clock digits travel as if they were UTC, so no time zone on either side shifts them. The digits are
+// counted from the calendar alone: rows carry thousands of time stamps, and no zone is needed to count them.
+constexpr std::int64_t kMsecsPerDay = 86400000;
+constexpr std::int64_t kEpochJulianDay = 2440588;  // 1970-01-01
+// 0001-01-01 to 9999-12-31 23:59:59.999; values outside take the general conversion.
+constexpr std::int64_t kFirstCountedMsecs = -62135596800000;
+constexpr std::int64_t kLastCountedMsecs = 253402300799999;
+
 std::int64_t wallClockMsecs(const QDateTime& dt) {
-  return QDateTime(dt.date(), dt.time(), QTimeZone::utc()).toMSecsSinceEpoch();
+  const QDate date = dt.date();
+  const QTime time = dt.time();
+  if (!date.isValid() || !time.isValid() || date.year() < 1 || date.year() > 9999)
+    return QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
+  return (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay();
 }
 
 QDateTime fromWallClockMsecs(std::int64_t msecs) {
-  const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
-  return QDateTime(utc.date(), utc.time());
+  if (msecs < kFirstCountedMsecs || msecs > kLastCountedMsecs) {
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+    return QDateTime(utc.date(), utc.time());
+  }
+  // Whole days before the epoch count down from its midnight.
+  std::int64_t days = msecs / kMsecsPerDay;
+  std::int64_t rest = msecs % kMsecsPerDay;
+  if (rest < 0) {
+    rest += kMsecsPerDay;
+    --days;
+  }
+  return QDateTime(QDate::fromJulianDay(days + kEpochJulianDay),
+                   QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
 }
 
 UpdateKind kindOf(appserver::UpdateKind kind) {
