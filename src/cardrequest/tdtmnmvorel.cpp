@@ -1,5 +1,6 @@
 #include "cardrequest/tdtmnmvorel.h"
 
+#include "util/messages.h"
 #include "util/scope_exit.h"
 
 #include "data/sdcomconnection.h"
@@ -370,8 +371,7 @@ QString TDtmNmVorel::VerDigiFlags(const QString& pStCodVari) {
   try {
     QryGnDigif.close();
     QryGnDigif.paramByName(QStringLiteral("PCODVARI")).setAsString(pStCodVari);
-    if (!QryGnEmpre.active())
-      QryGnEmpre.raiseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!QryGnEmpre.active()) QryGnEmpre.raiseError(messages::closedDataSet());
     QryGnDigif.paramByName(QStringLiteral("PCODPAIS"))
         .setAsSmallInt(static_cast<std::int16_t>(QryGnEmpre.fieldByName(QStringLiteral("Pai_Empr")).asInteger()));
     QryGnDigif.paramByName(QStringLiteral("PCODEMPR")).setAsSmallInt(company());

@@ -107,8 +107,10 @@ int SClientDataSet::applyUpdates(int maxErrors) {
   RecordingProvider recorder(*provider);
   ReconcileHandler handler = OnReconcileError;
   std::size_t nextError = 0;
+  QString firstShown;  // the first refusal as the user read it, in the suite's words
   OnReconcileError = [&](db::ClientDataSet& dataSet, const db::EReconcileError& e, db::UpdateKind kind,
                          db::ReconcileAction& action) {
+    if (firstShown.isEmpty()) firstShown = e.message();
     // The handler is called for the server's errors in order, for those naming a record of the delta.
     const std::vector<db::ApplyError>& errors = recorder.result().errors;
     const auto records = static_cast<int>(recorder.delta().records.size());
@@ -132,7 +134,9 @@ int SClientDataSet::applyUpdates(int maxErrors) {
   });
 
   const int failed = db::ClientDataSet::applyUpdates(maxErrors);
-  firstApplyError_ = recorder.result().errors.empty() ? QString() : recorder.result().errors.front().message;
+  firstApplyError_ = recorder.result().errors.empty() ? QString()
+                     : firstShown.isEmpty()           ? recorder.result().errors.front().message
+                                                      : firstShown;
   if (editAfterApply_ && state() == db::DataSetState::Browse && !isEmpty()) edit();
   editAfterApply_ = false;
   return failed;

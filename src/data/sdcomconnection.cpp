@@ -3,6 +3,7 @@
 #include "db/db_errors.h"
 #include "rpc/app_server.h"
 #include "rpc/app_server_client.h"
+#include "util/messages.h"
 #include "util/strings.h"
 
 #include <QSysInfo>
@@ -69,8 +70,7 @@ std::vector<server::Param> toWire(const db::Params& params) {
 // The wire client answers the values the database gave inserted rows once it offers them; until then apply
 // answers the errors only.
 std::vector<server::RecordError> applyOnWire(server::AppServerClient& client, const QString& provider,
-                                             const QString& statement,
-                                             const std::vector<server::DeltaRecord>& records,
+                                             const QString& statement, const std::vector<server::DeltaRecord>& records,
                                              std::vector<db::RefreshedRecord>& refreshed) {
   std::vector<server::RefreshedRow> rows;
   std::vector<server::RecordError> errors = client.apply(provider, statement, records, -1, &rows);
@@ -90,7 +90,7 @@ QUuid stringToGuid(const QString& text) {
     const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
     valid = dash ? text.at(i) == QLatin1Char('-') : isHexDigit(text.at(i));
   }
-  if (!valid) throw EConvertError(QStringLiteral("'%1' is not a valid GUID value").arg(text));
+  if (!valid) throw EConvertError(messages::invalidGuid(text));
   return QUuid::fromString(text);
 }
 

@@ -1,6 +1,7 @@
 #include "data/treconcileerrorform.h"
 
 #include "ui/dialogs.h"
+#include "util/messages.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -20,18 +21,17 @@ namespace {
 struct ActionName {
   db::ReconcileAction action;
   const char* objectName;
-  const char* caption;
 };
 
 constexpr ActionName kActions[] = {
-    {db::ReconcileAction::Skip, "rbSkip", "&Skip"},       {db::ReconcileAction::Abort, "rbAbort", "&Abort"},
-    {db::ReconcileAction::Merge, "rbMerge", "&Merge"},    {db::ReconcileAction::Correct, "rbCorrect", "C&orrect"},
-    {db::ReconcileAction::Cancel, "rbCancel", "&Cancel"}, {db::ReconcileAction::Refresh, "rbRefresh", "&Refresh"},
+    {db::ReconcileAction::Skip, "rbSkip"},     {db::ReconcileAction::Abort, "rbAbort"},
+    {db::ReconcileAction::Merge, "rbMerge"},   {db::ReconcileAction::Correct, "rbCorrect"},
+    {db::ReconcileAction::Cancel, "rbCancel"}, {db::ReconcileAction::Refresh, "rbRefresh"},
 };
 
 QString cellText(const db::Variant& value) {
-  if (value.isEmpty()) return QStringLiteral("<Unchanged>");
-  if (value.isNull()) return QStringLiteral("<Null>");
+  if (value.isEmpty()) return messages::reconcile::unchanged();
+  if (value.isNull()) return messages::reconcile::null();
   if (value.kind() == db::Variant::Kind::Bytes) return QStringLiteral("(Blob)");
   if (value.isArray()) return QStringLiteral("(Array)");
   return value.toDisplayString();
@@ -41,9 +41,9 @@ QString cellText(const db::Variant& value) {
 
 QString TReconcileErrorForm::updateKindText(db::UpdateKind kind) {
   switch (kind) {
-    case db::UpdateKind::Modify: return QStringLiteral("Modified");
-    case db::UpdateKind::Insert: return QStringLiteral("Inserted");
-    case db::UpdateKind::Delete: return QStringLiteral("Deleted");
+    case db::UpdateKind::Modify: return messages::reconcile::modified();
+    case db::UpdateKind::Insert: return messages::reconcile::inserted();
+    case db::UpdateKind::Delete: return messages::reconcile::deleted();
   }
   return {};
 }
@@ -52,13 +52,13 @@ TReconcileErrorForm::TReconcileErrorForm(const QString& dataSetName, db::UpdateK
                                          const std::vector<Row>& rows, db::ReconcileAction initial, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("ReconcileErrorForm"));
-  setWindowTitle(dataSetName.isEmpty() ? QStringLiteral("Update Error")
-                                       : QStringLiteral("Update Error - ") + dataSetName);
+  setWindowTitle(dataSetName.isEmpty() ? messages::reconcile::caption()
+                                       : messages::reconcile::caption() + QStringLiteral(" - ") + dataSetName);
   resize(520, 360);
   auto* layout = new QVBoxLayout(this);
 
   auto* typeRow = new QHBoxLayout;
-  auto* typeCaption = new QLabel(QStringLiteral("Update Type:"), this);
+  auto* typeCaption = new QLabel(messages::reconcile::updateTypeLabel(), this);
   typeCaption->setObjectName(QStringLiteral("UpdateTypeLabel"));
   updateType_ = new QLabel(updateKindText(updateKind), this);
   updateType_->setObjectName(QStringLiteral("UpdateType"));
@@ -66,7 +66,7 @@ TReconcileErrorForm::TReconcileErrorForm(const QString& dataSetName, db::UpdateK
   typeRow->addWidget(updateType_, 1);
   layout->addLayout(typeRow);
 
-  auto* errorCaption = new QLabel(QStringLiteral("Error Message:"), this);
+  auto* errorCaption = new QLabel(messages::reconcile::errorMessageLabel(), this);
   errorCaption->setObjectName(QStringLiteral("ErrorMsgLabel"));
   layout->addWidget(errorCaption);
   errorMsg_ = new QPlainTextEdit(message, this);
@@ -77,8 +77,9 @@ TReconcileErrorForm::TReconcileErrorForm(const QString& dataSetName, db::UpdateK
 
   updateData_ = new QTableWidget(static_cast<int>(rows.size()), 4, this);
   updateData_->setObjectName(QStringLiteral("UpdateData"));
-  updateData_->setHorizontalHeaderLabels({QStringLiteral("Field Name"), QStringLiteral("Modified Value"),
-                                          QStringLiteral("Original Value"), QStringLiteral("Conflicting Value")});
+  updateData_->setHorizontalHeaderLabels({messages::reconcile::columnField(), messages::reconcile::columnModified(),
+                                          messages::reconcile::columnOriginal(),
+                                          messages::reconcile::columnConflicting()});
   updateData_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   updateData_->verticalHeader()->hide();
   updateData_->horizontalHeader()->setStretchLastSection(true);
@@ -91,11 +92,11 @@ TReconcileErrorForm::TReconcileErrorForm(const QString& dataSetName, db::UpdateK
   }
   layout->addWidget(updateData_, 1);
 
-  auto* actionGroup = new QGroupBox(QStringLiteral("Reconcile Action"), this);
+  auto* actionGroup = new QGroupBox(messages::reconcile::actionGroup(), this);
   actionGroup->setObjectName(QStringLiteral("ActionGroup"));
   auto* actionLayout = new QHBoxLayout(actionGroup);
   for (const ActionName& a : kActions) {
-    auto* button = new QRadioButton(QString::fromLatin1(a.caption), actionGroup);
+    auto* button = new QRadioButton(messages::reconcile::actionCaption(static_cast<int>(a.action)), actionGroup);
     button->setObjectName(QString::fromLatin1(a.objectName));
     actionLayout->addWidget(button);
     actions_.emplace_back(a.action, button);
@@ -104,10 +105,10 @@ TReconcileErrorForm::TReconcileErrorForm(const QString& dataSetName, db::UpdateK
   setSelectedAction(initial);
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  QPushButton* ok = buttons->addButton(messages::reconcile::ok(), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("OKBtn"));
   ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  QPushButton* cancel = buttons->addButton(messages::reconcile::cancel(), QDialogButtonBox::RejectRole);
   cancel->setObjectName(QStringLiteral("CancelBtn"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -4,6 +4,7 @@
 
 #ifdef CNMVOREL_HAVE_PLATFORM_UI
 #include "ui/application.h"
+#include "ui/regional_settings.h"
 #endif
 
 #include <QApplication>
@@ -70,6 +71,13 @@ void ensureApplication() {
   state().ownApplication = std::make_unique<QApplication>(argc, argv);
 }
 
+// The session speaks the suite's language and writes numbers and dates in its formats, Qt's own dialogs included.
+void applySuiteLocale() {
+#ifdef CNMVOREL_HAVE_PLATFORM_UI
+  if (!ui::applyRegionalSettings()) qWarning("CNmVorel: Qt's translations for the suite's language are not installed");
+#endif
+}
+
 void becomeMainForm([[maybe_unused]] QWidget* form) {
 #ifdef CNMVOREL_HAVE_PLATFORM_UI
   ui::application().setMainForm(form);
@@ -89,6 +97,7 @@ WId load(const LoadValues& values) {
     return 0;
   }
   ensureApplication();
+  applySuiteLocale();
   storeLoadValues(values);
   s.loaded = true;
   if (const auto& factory = dataModuleFactory()) {
@@ -154,6 +163,7 @@ void cambiarAltura(int alto) {
 
 QWidget* createMasterForm(WId applicationWindow) {
   ensureApplication();
+  applySuiteLocale();
   ModuleState& s = state();
   s.applicationWindow = applicationWindow;
   const auto& factory = masterFormFactory();

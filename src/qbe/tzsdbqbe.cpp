@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
+#include "util/messages.h"
 #include "util/strings.h"
 
 #include <QHash>
@@ -121,7 +122,7 @@ QString TZSDBQbe::companyCode() const {
   const QString code = util::trim(FCodEmpr);
   if (code.isEmpty() || code == u"0") return {};
   // The code is written into the statement as digits; anything else is not a company.
-  if (!util::tryStrToInt(code)) throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(code));
+  if (!util::tryStrToInt(code)) throw Exception(messages::invalidInteger(code));
   return code;
 }
 

@@ -56,8 +56,8 @@ TEST_P(DigiFlagsTest, WithoutTheCompanyRecordTheErrorNamesTheFlag) {
     dtm().VerDigiFlags(QStringLiteral("Z0000020"));
     FAIL() << "read a flag without the company record";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("Error leyendo DIGIFLAG 'Z0000020': QryGnEmpre: Cannot perform this "
-                                          "operation on a closed dataset"));
+    EXPECT_EQ(e.message(), QStringLiteral("Error leyendo DIGIFLAG 'Z0000020': QryGnEmpre: No se puede realizar esta "
+                                          "operación con los datos cerrados"));
   }
   EXPECT_FALSE(dtm().QryGnDigif.active());
 }

@@ -94,7 +94,9 @@ TEST_P(NumberingTest, TwoRequestsNumberedAtTheSameTimeDoNotShareTheNumber) {
 
   dtm().QryNmVorel.post();
   QString shown;
+  QString caption;
   dialogs().answerModal([&](QDialog& dialog) {
+    caption = dialog.windowTitle();
     shown = dialog.findChild<QPlainTextEdit*>(QStringLiteral("ErrorMsg"))->toPlainText();
     dialog.findChild<QAbstractButton*>(QStringLiteral("CancelBtn"))->click();
   });
@@ -102,8 +104,10 @@ TEST_P(NumberingTest, TwoRequestsNumberedAtTheSameTimeDoNotShareTheNumber) {
     other.dtm->QryNmVorel.post();
     FAIL() << "the second request was stored with a number already given";
   } catch (const Exception& e) {
-    EXPECT_FALSE(shown.isEmpty());
+    // Both engines' refusal reads the same: the clashing fields by their labels, with the values sent.
+    EXPECT_EQ(shown, QStringLiteral("Ya existe un registro con Código Empresa = 1 y Número de Carné = 3."));
     EXPECT_EQ(e.message(), QStringLiteral("QryNmVorel: ") + shown);
+    EXPECT_EQ(caption, QStringLiteral("Error de actualización - QryNmVorel"));
   }
   // The refused request stays with the user, back in edit, to be corrected.
   EXPECT_EQ(other.dtm->QryNmVorel.state(), db::DataSetState::Edit);

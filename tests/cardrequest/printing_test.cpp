@@ -5,6 +5,7 @@
 #include "cardrequest_fixture.h"
 
 #include "report/report_engine.h"
+#include "ui/regional_settings.h"
 #include "util/delphi_format.h"
 
 namespace zentio::cardrequest::testing {
@@ -69,6 +70,21 @@ TEST_P(PrintingTest, TheIdentificationLineByDocumentTypeWithTheLocalesSeparators
   EXPECT_EQ(line(), QStringLiteral("C.C. 988"));
   EXPECT_FALSE(dtm().frxReport1GetValue(QStringLiteral("gStSangre")).has_value());
   dtm().QryNmVorel.cancel();
+}
+
+TEST_P(PrintingTest, TheSuitesRegionalSettingWritesTheIdentificationTheColombianWay) {
+  const QLocale locale;
+  qunsetenv("ZENTIO_LOCALE");
+  ui::applyRegionalSettings();
+  openRequests(dtm());
+  dtm().QryNmVorel.append();
+  field(QStringLiteral("TIP_REGI")).setAsString(QStringLiteral("X"));
+  field(QStringLiteral("TIP_DOCU")).setAsString(QStringLiteral("C"));
+  field(QStringLiteral("COD_EMPL")).setValue(52987654.0);
+  EXPECT_EQ(line(), QStringLiteral("C.C. 52.987.654"));
+  dtm().QryNmVorel.cancel();
+  ui::releaseRegionalSettings();
+  QLocale::setDefault(locale);
 }
 
 TEST_P(PrintingTest, TheReportDataSetsArePublishedUnderTheirNames) {

@@ -162,7 +162,8 @@ TEST(ServerGUIDNet, AMalformedTextRaisesTheConversionError) {
       c.setServerGUIDNet(QString::fromLatin1(text));
       ADD_FAILURE() << text << " was accepted";
     } catch (const EConvertError& e) {
-      EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid GUID value").arg(QLatin1String(text)));
+      EXPECT_EQ(e.message(),
+                QStringLiteral("'%1' no es un identificador de clase (GUID) válido").arg(QLatin1String(text)));
     }
   }
 }

@@ -7,9 +7,12 @@
 #include "module/form_factories.h"
 #include "module/session_context.h"
 #include "ui/application.h"
+#include "util/delphi_format.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,20 @@ TEST_F(ModuleLifecycle, CreatesInLoadOrderAndReleasesInUnloadOrder) {
   EXPECT_EQ(m::sizingForm(), nullptr);
   EXPECT_EQ(zentio::ui::application().mainForm(), nullptr);
   EXPECT_FALSE(m::isLoaded());
+}
+
+TEST_F(ModuleLifecycle, TheLoadedSessionSpeaksColombianSpanish) {
+  installRecordingFactories();
+  qunsetenv("ZENTIO_LOCALE");
+  ASSERT_NE(loadW(), 0u);
+  EXPECT_EQ(zentio::util::formatFloat(QStringLiteral("#,##0.##"), 52987654.25), QStringLiteral("52.987.654,25"));
+  EXPECT_EQ(zentio::util::dateToStr(QDate(2026, 12, 4)), QStringLiteral("04/12/2026"));
+  // Qt's own dialogs too.
+  QFileDialog files;
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  auto* lookIn = files.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+  ASSERT_NE(lookIn, nullptr);
+  EXPECT_EQ(lookIn->text(), QStringLiteral("Ver en:"));
 }
 
 TEST_F(ModuleLifecycle, ASecondLoadIsRefusedAndChangesNothing) {
@@ -209,12 +226,12 @@ TEST_P(CambiarTamanoWWithANonNumber, RaisesTheConversionErrorAndChangesNothing) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CambiarTamanoWWithANonNumber,
-    testing::Values(BadSizeText{"HeightNotANumber", u"abc", u"1000", "'abc' is not a valid integer value"},
+    testing::Values(BadSizeText{"HeightNotANumber", u"abc", u"1000", "'abc' no es un número entero válido"},
                     BadSizeText{"WidthNotANumberLeavesTheHeightToo", u"500", u"12x",
-                                "'12x' is not a valid integer value"},
-                    BadSizeText{"EmptyText", u"", u"1000", "'' is not a valid integer value"},
-                    BadSizeText{"NullText", u"500", nullptr, "'' is not a valid integer value"},
-                    BadSizeText{"Decimals", u"700.5", u"1000", "'700.5' is not a valid integer value"}),
+                                "'12x' no es un número entero válido"},
+                    BadSizeText{"EmptyText", u"", u"1000", "'' no es un número entero válido"},
+                    BadSizeText{"NullText", u"500", nullptr, "'' no es un número entero válido"},
+                    BadSizeText{"Decimals", u"700.5", u"1000", "'700.5' no es un número entero válido"}),
     [](const testing::TestParamInfo<BadSizeText>& row) { return std::string(row.param.name); });
 
 TEST_F(ModuleLifecycle, PFormCreateMakesAMasterFormOwnedByTheShellsWindow) {

@@ -1,10 +1,37 @@
 #include "db/client_dataset.h"
 
 #include "db/db_errors.h"
+#include "util/messages.h"
 
 #include <algorithm>
 
 namespace zentio::db {
+
+namespace {
+
+// The refused record as the reconcile handler's message names it: labels from this dataset's fields, values from
+// what was sent.
+messages::RecordColumns columnsOf(const DataSet& dataSet, const Delta& delta, const DeltaRecord& record) {
+  messages::RecordColumns columns;
+  columns.label = [&dataSet](const QString& column) {
+    const Field* field = dataSet.findField(column);
+    return field ? field->displayLabel() : QString();
+  };
+  columns.value = [&delta, &record](const QString& column) {
+    const std::vector<Variant>& values = record.kind == UpdateKind::Delete ? record.original : record.current;
+    for (std::size_t i = 0; i < delta.fields.size() && i < values.size(); ++i) {
+      if (delta.fields[i].name.compare(column, Qt::CaseInsensitive) != 0) continue;
+      const Variant& value = record.kind == UpdateKind::Modify && i < record.changed.size() && !record.changed[i]
+                                 ? record.original[i]
+                                 : values[i];
+      return value.isEmptyOrNull() ? QString() : value.toDisplayString();
+    }
+    return QString();
+  };
+  return columns;
+}
+
+}  // namespace
 
 ClientDataSet::ClientDataSet(QString name) : DataSet(std::move(name)) {}
 
@@ -27,7 +54,7 @@ void ClientDataSet::internalOpen() {
     hasLocalRows_ = false;
     return;
   }
-  if (!remoteServer_ || providerName_.isEmpty()) raiseError(QStringLiteral("Missing data provider or data packet"));
+  if (!remoteServer_ || providerName_.isEmpty()) raiseError(messages::missingProvider());
   DataPacket data = remoteServer_->open(providerName_, commandText_, params());
   fieldDefs() = std::move(data.fields);
   resetRecords(std::move(data.rows));
@@ -47,7 +74,7 @@ void ClientDataSet::createDataSet() {
       fieldDefs().push_back(FieldDef{f.fieldName(), f.dataType(), f.size(), f.required(), f.providerFlags().inKey});
     }
   }
-  if (fieldDefs().empty()) raiseError(QStringLiteral("Cannot create a dataset without field definitions"));
+  if (fieldDefs().empty()) raiseError(messages::noFieldDefinitions());
   hasLocalRows_ = true;
   localRows_.clear();
   open();
@@ -206,7 +233,7 @@ int ClientDataSet::applyUpdates(int maxErrors) {
   checkActive();
   checkBrowseMode();
   if (changeCount() == 0) return 0;
-  if (!remoteServer_ || providerName_.isEmpty()) raiseError(QStringLiteral("Missing data provider or data packet"));
+  if (!remoteServer_ || providerName_.isEmpty()) raiseError(messages::missingProvider());
   std::vector<DeltaSource> sources;
   const Delta d = buildDelta(&sources);
   const ApplyResult result = remoteServer_->applyUpdates(providerName_, commandText_, params(), d);
@@ -227,9 +254,13 @@ int ClientDataSet::applyUpdates(int maxErrors) {
     ++handled;
     if (error.recordIndex < 0 || error.recordIndex >= static_cast<int>(sources.size())) continue;
     const DeltaSource& source = sources[static_cast<std::size_t>(error.recordIndex)];
-    const UpdateKind kind = d.records[static_cast<std::size_t>(error.recordIndex)].kind;
+    const DeltaRecord& record = d.records[static_cast<std::size_t>(error.recordIndex)];
+    const UpdateKind kind = record.kind;
     ReconcileAction action = ReconcileAction::Skip;
-    if (OnReconcileError) OnReconcileError(*this, EReconcileError(error.message), kind, action);
+    if (OnReconcileError) {
+      const QString message = messages::serverRefusal(error.message, columnsOf(*this, d, record));
+      OnReconcileError(*this, EReconcileError(message), kind, action);
+    }
     if (action == ReconcileAction::Abort) break;
     if (action == ReconcileAction::Cancel || action == ReconcileAction::Refresh) {
       source.id ? cancelRecords.push_back(source.id) : cancelDeleted.push_back(source.deletedIndex);

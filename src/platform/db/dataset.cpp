@@ -3,6 +3,7 @@
 #include "db/data_source.h"
 #include "db/db_errors.h"
 #include "util/exceptions.h"
+#include "util/messages.h"
 
 #include <algorithm>
 #include <utility>
@@ -47,7 +48,7 @@ void DataSet::raiseError(const QString& message) const {
 // ---- fields ----
 
 Field& DataSet::addField(const QString& name, FieldType type, int size, FieldKind kind) {
-  if (findField(name)) raiseError(QStringLiteral("Duplicate field name '%1'").arg(name));
+  if (findField(name)) raiseError(messages::duplicateFieldName(name));
   fields_.push_back(std::make_unique<Field>(*this, name, type, size, kind));
   fieldsChanged();
   Field& added = *fields_.back();
@@ -58,7 +59,7 @@ Field& DataSet::addField(const QString& name, FieldType type, int size, FieldKin
 void DataSet::removeField(const QString& name) {
   auto it = std::find_if(fields_.begin(), fields_.end(),
                          [&](const auto& f) { return f->fieldName().compare(name, Qt::CaseInsensitive) == 0; });
-  if (it == fields_.end()) raiseError(QStringLiteral("Field '%1' not found").arg(name));
+  if (it == fields_.end()) raiseError(messages::fieldNotFound(name));
   fields_.erase(it);
   fieldsChanged();
   if (active()) bindFields();
@@ -91,7 +92,7 @@ Field* DataSet::findFieldIndexed(const QString& name) const {
 }
 
 void DataSet::fieldNotFound(const QString& name) const {
-  raiseError(QStringLiteral("Field '%1' not found").arg(name));
+  raiseError(messages::fieldNotFound(name));
 }
 
 QStringList DataSet::fieldNames() const {
@@ -146,7 +147,7 @@ void DataSet::bindFields() {
         break;
       }
     }
-    if (f->slot_ < 0) raiseError(QStringLiteral("Field '%1' not found").arg(f->fieldName()));
+    if (f->slot_ < 0) raiseError(messages::fieldNotFound(f->fieldName()));
   }
   calcBuffer_.assign(static_cast<std::size_t>(calcSlot), Variant::null());
   calcValid_ = false;
@@ -211,9 +212,8 @@ void DataSet::setFieldData(Field& field, const Variant& value) {
     calcBuffer_[static_cast<std::size_t>(field.slot_)] = value;
     return;
   }
-  if (!isEditing(state_)) raiseError(QStringLiteral("Dataset not in edit or insert mode"));
-  if (field.readOnly() && !calcField)
-    raiseError(QStringLiteral("Field '%1' cannot be modified").arg(field.displayName()));
+  if (!isEditing(state_)) raiseError(messages::notEditing());
+  if (field.readOnly() && !calcField) raiseError(messages::fieldReadOnly(field.displayName()));
   if (field.OnValidate) {
     field.validatingValue_ = value;
     FlagGuard validating(field.validating_, true);
@@ -396,7 +396,7 @@ void DataSet::setState(DataSetState state) {
 }
 
 void DataSet::checkActive() const {
-  if (!active()) raiseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+  if (!active()) raiseError(messages::closedDataSet());
 }
 
 // ---- open and close ----
@@ -578,7 +578,7 @@ void DataSet::gotoBookmark(Bookmark bookmark) {
   checkActive();
   checkBrowseMode();
   const int index = recordIndexOf(bookmark);
-  if (index < 0) raiseError(QStringLiteral("Record not found"));
+  if (index < 0) raiseError(messages::recordNotFound());
   if (index != current_) scrollTo(index, false, false);
   bof_ = eof_ = false;
 }
@@ -703,7 +703,7 @@ void DataSet::checkBrowseMode() {
 void DataSet::beginInsertAppend() {
   checkActive();
   checkBrowseMode();
-  if (!canModify()) raiseError(QStringLiteral("Cannot modify a read-only dataset"));
+  if (!canModify()) raiseError(messages::readOnlyDataSet());
   doEvent(BeforeInsert);
   doEvent(BeforeScroll);
 }
@@ -744,7 +744,7 @@ void DataSet::edit() {
     insert();
     return;
   }
-  if (!canModify()) raiseError(QStringLiteral("Cannot modify a read-only dataset"));
+  if (!canModify()) raiseError(messages::readOnlyDataSet());
   doEvent(BeforeEdit);
   editBuffer_ = records_[static_cast<std::size_t>(current_)].values;
   calcValid_ = false;
@@ -755,7 +755,7 @@ void DataSet::edit() {
 void DataSet::checkRequiredFields() {
   for (const auto& f : fields_) {
     if (f->required() && !f->readOnly() && f->fieldKind() == FieldKind::Data && f->isNull())
-      raiseError(QStringLiteral("Field '%1' must have a value").arg(f->displayName()));
+      raiseError(messages::fieldRequired(f->displayName()));
   }
 }
 
@@ -806,8 +806,8 @@ void DataSet::deleteRecord() {
     cancel();
     return;
   }
-  if (records_.empty()) raiseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-  if (!canModify()) raiseError(QStringLiteral("Cannot modify a read-only dataset"));
+  if (records_.empty()) raiseError(messages::emptyDataSet());
+  if (!canModify()) raiseError(messages::readOnlyDataSet());
   notify(DataEvent::UpdateRecord);
   doEvent(BeforeDelete);
   doEvent(BeforeScroll);

@@ -4,6 +4,7 @@
 #include "db/db_errors.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
+#include "util/messages.h"
 
 #include <cmath>
 #include <limits>
@@ -130,9 +131,7 @@ Variant Field::parseText(const QString& text) const {
     case FieldType::Integer:
     case FieldType::LargeInt: {
       const auto n = util::tryStrToInt64(t);
-      if (!n)
-        throw EConvertError(
-            QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, displayName()));
+      if (!n) throw EConvertError(messages::invalidFieldInteger(text, displayName()));
       const std::int64_t lo = type_ == FieldType::SmallInt  ? std::numeric_limits<std::int16_t>::min()
                               : type_ == FieldType::Integer ? std::numeric_limits<std::int32_t>::min()
                                                             : std::numeric_limits<std::int64_t>::min();
@@ -140,17 +139,15 @@ Variant Field::parseText(const QString& text) const {
                               : type_ == FieldType::Integer ? std::numeric_limits<std::int32_t>::max()
                                                             : std::numeric_limits<std::int64_t>::max();
       if (*n < lo || *n > hi)
-        dataSet_.raiseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                .arg(QString::number(*n), displayName(), QString::number(lo), QString::number(hi)));
+        dataSet_.raiseError(
+            messages::fieldOutOfRange(QString::number(*n), displayName(), QString::number(lo), QString::number(hi)));
       return Variant(*n);
     }
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::BCD: {
       const auto d = util::tryStrToFloat(t);
-      if (!d)
-        throw EConvertError(
-            QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(text, displayName()));
+      if (!d) throw EConvertError(messages::invalidFieldFloat(text, displayName()));
       return Variant(*d);
     }
     case FieldType::Boolean: {
@@ -160,7 +157,7 @@ Variant Field::parseText(const QString& text) const {
       const QString no = parts.value(1);
       if (!yes.isEmpty() && yes.startsWith(t, Qt::CaseInsensitive)) return true;
       if (!no.isEmpty() && no.startsWith(t, Qt::CaseInsensitive)) return false;
-      throw EConvertError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(text, displayName()));
+      throw EConvertError(messages::invalidFieldBoolean(text, displayName()));
     }
     case FieldType::Date: return Variant(QDateTime(util::strToDate(t), QTime(0, 0)));
     case FieldType::Time: return Variant(util::strToDateTime(t));

@@ -1,6 +1,7 @@
 #include "db/params.h"
 
 #include "db/db_errors.h"
+#include "util/messages.h"
 
 namespace zentio::db {
 
@@ -65,7 +66,7 @@ const Param* Params::findParam(const QString& name) const {
 
 Param& Params::paramByName(const QString& name) {
   if (Param* p = findParam(name)) return *p;
-  databaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+  databaseError(messages::parameterNotFound(name));
 }
 
 const Param& Params::paramByName(const QString& name) const {

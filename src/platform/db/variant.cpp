@@ -2,6 +2,7 @@
 
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
+#include "util/messages.h"
 
 #include <cmath>
 #include <limits>
@@ -110,8 +111,7 @@ QString Variant::typeName(int type) {
 }
 
 void Variant::castError(int toVarType) const {
-  throw EVariantTypeCastError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                                  .arg(typeName(varType()), typeName(toVarType)));
+  throw EVariantTypeCastError(messages::variantCast(typeName(varType()), typeName(toVarType)));
 }
 
 bool Variant::toBool() const {

@@ -58,6 +58,8 @@ TZentioDate::TZentioDate(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Frame
   calendar_ = new QCalendarWidget(this);
   calendar_->setObjectName(QStringLiteral("MonthCalendar1"));
   calendar_->setGeometry(11, 24, kWidth - 22, 164);
+  // Without the week numbers the seven days share the width, and the bold day names are shown whole.
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   styleCalendar();
 
   cancelButton_ = new QPushButton(QStringLiteral("X"), this);

@@ -152,10 +152,29 @@ QString numericShortDate(const QString& qtPattern, QChar& dateSeparator) {
   return QStringLiteral("dd/mm/yyyy");
 }
 
+// The suite writes dates in full: two-digit day and month and a four-digit year, in the locale's order.
+QString fullNumericDate(const QString& qtPattern) {
+  const qsizetype day = qtPattern.indexOf(QLatin1Char('d'));
+  const qsizetype month = qtPattern.indexOf(QLatin1Char('M'));
+  const qsizetype year = qtPattern.indexOf(QLatin1Char('y'));
+  if (year >= 0 && (day < 0 || year < day) && (month < 0 || year < month)) return QStringLiteral("yyyy/mm/dd");
+  if (month >= 0 && day >= 0 && month < day) return QStringLiteral("mm/dd/yyyy");
+  return QStringLiteral("dd/mm/yyyy");
+}
+
 }  // namespace
 
 FormatSettings localeFormatSettings() {
-  const QLocale locale = QLocale::system();
+  return localeFormatSettings(QLocale::system());
+}
+
+FormatSettings regionalFormatSettings(const QLocale& locale) {
+  FormatSettings s = localeFormatSettings(locale);
+  s.shortDateFormat = fullNumericDate(locale.dateFormat(QLocale::ShortFormat));
+  return s;
+}
+
+FormatSettings localeFormatSettings(const QLocale& locale) {
   FormatSettings s;
   const QString decimal = locale.decimalPoint();
   const QString group = locale.groupSeparator();

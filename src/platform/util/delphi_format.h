@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+class QLocale;
+
 namespace zentio::util {
 
 struct FormatSettings {
@@ -45,8 +47,12 @@ struct FormatSettings {
 
 // The process-wide settings; the application object sets them from the system locale or the login answer.
 FormatSettings& formatSettings();
-// Settings taken from the system locale (separators and date order).
+// Settings taken from the system locale, or from the given one (separators, names and date order).
 FormatSettings localeFormatSettings();
+FormatSettings localeFormatSettings(const QLocale& locale);
+// The suite's regional settings for a locale: its separators and names, dates written in full (dd/mm/yyyy in
+// the locale's order of day, month and year).
+FormatSettings regionalFormatSettings(const QLocale& locale);
 
 // FormatFloat: patterns such as "#,###.##", "#,##0.", "0", "0.00", with ";" sections for negative and zero.
 QString formatFloat(const QString& pattern, double value, const FormatSettings& settings = formatSettings());

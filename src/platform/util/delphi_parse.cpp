@@ -1,6 +1,7 @@
 // Reading numbers and dates from text the way the runtime's StrToInt, StrToFloat, StrToDate and StrToDateTime do.
 
 #include "util/delphi_format.h"
+#include "util/messages.h"
 
 #include "util/delphi_format_p.h"
 #include "util/exceptions.h"
@@ -74,10 +75,6 @@ std::optional<std::int64_t> parseInteger(const QString& text, int bits) {
     result = static_cast<std::int64_t>(value);
   }
   return negative ? -result : result;
-}
-
-QString messageFor(const char* pattern, const QString& text) {
-  return QString::fromLatin1(pattern).arg(text);
 }
 
 // A cursor over a date or time text; every scan skips the blanks before what it reads.
@@ -286,27 +283,27 @@ std::optional<QDateTime> tryStrToDateTime(const QString& text, const FormatSetti
 
 std::int64_t strToInt64(const QString& text) {
   if (const auto value = tryStrToInt64(text)) return *value;
-  throw EConvertError(messageFor("'%1' is not a valid integer value", text));
+  throw EConvertError(messages::invalidInteger(text));
 }
 
 int strToInt(const QString& text) {
   if (const auto value = tryStrToInt(text)) return *value;
-  throw EConvertError(messageFor("'%1' is not a valid integer value", text));
+  throw EConvertError(messages::invalidInteger(text));
 }
 
 double strToFloat(const QString& text, const FormatSettings& settings) {
   if (const auto value = tryStrToFloat(text, settings)) return *value;
-  throw EConvertError(messageFor("'%1' is not a valid floating point value", text));
+  throw EConvertError(messages::invalidFloat(text));
 }
 
 QDate strToDate(const QString& text, const FormatSettings& settings) {
   if (const auto value = tryStrToDate(text, settings)) return *value;
-  throw EConvertError(messageFor("'%1' is not a valid date", text));
+  throw EConvertError(messages::invalidDate(text));
 }
 
 QDateTime strToDateTime(const QString& text, const FormatSettings& settings) {
   if (const auto value = tryStrToDateTime(text, settings)) return *value;
-  throw EConvertError(messageFor("'%1' is not a valid date and time", text));
+  throw EConvertError(messages::invalidDateTime(text));
 }
 
 }  // namespace zentio::util

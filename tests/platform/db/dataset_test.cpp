@@ -180,7 +180,7 @@ TEST_F(DataSetTest, BadTextKeepsTheValueAndNamesTheField) {
     id.setAsString("abc");
     FAIL() << "a text that is no number must be refused";
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.message(), "'abc' is not a valid integer value for field 'ID'");
+    EXPECT_EQ(e.message(), "'abc' no es un número entero válido para el campo 'ID'");
   }
   EXPECT_EQ(id.asInteger(), 1);
   EXPECT_THROW(ds.fieldByName("AMOUNT").setAsString("1x"), EConvertError);
@@ -194,13 +194,13 @@ TEST_F(DataSetTest, DatabaseErrorsCarryTheDataSetName) {
     std::function<void()> run;
     QString message;
   } cases[] = {
-      {[&] { ds.fieldByName("NOPE"); }, "QryPeople: Field 'NOPE' not found"},
-      {[&] { ds.fieldByName("NAME").setAsString("x"); }, "QryPeople: Dataset not in edit or insert mode"},
+      {[&] { ds.fieldByName("NOPE"); }, "QryPeople: No existe el campo 'NOPE'"},
+      {[&] { ds.fieldByName("NAME").setAsString("x"); }, "QryPeople: Los datos no se están editando ni adicionando"},
       {[&] {
          ds.insert();
          ds.post();
        },
-       "QryPeople: Field 'ID' must have a value"},
+       "QryPeople: El campo 'ID' debe tener un valor"},
   };
   for (const auto& c : cases) {
     try {
@@ -339,7 +339,7 @@ TEST_F(DataSetTest, OtherRecordsShowTheirOwnTextsWhileOneIsInserted) {
   EXPECT_EQ(ds.valueAt(1, ds.fieldByName("NAME")).toString(), "Bruno");
   EXPECT_EQ(ds.displayTextAt(0, amount), "10.00");
   EXPECT_EQ(ds.displayTextAt(2, amount), "30.00 !");
-  EXPECT_EQ(ds.textAt(2, amount), "30.00");  // no edit format: the display format serves editing too
+  EXPECT_EQ(ds.textAt(2, amount), "30.00");             // no edit format: the display format serves editing too
   EXPECT_EQ(ds.fieldByName("NAME").asString(), "New");  // the record being inserted is untouched
 }
 

@@ -64,13 +64,13 @@ TEST(Variant, ConversionErrorNamesBothTypes) {
     Variant("abc").toInt();
     FAIL() << "a text that is no number must not convert";
   } catch (const EVariantTypeCastError& e) {
-    EXPECT_EQ(e.message(), "Could not convert variant of type (String) into type (Integer)");
+    EXPECT_EQ(e.message(), "No se puede convertir un valor de tipo (String) al tipo (Integer)");
   }
   try {
     Variant::null().toDouble();
     FAIL();
   } catch (const EVariantTypeCastError& e) {
-    EXPECT_EQ(e.message(), "Could not convert variant of type (Null) into type (Double)");
+    EXPECT_EQ(e.message(), "No se puede convertir un valor de tipo (Null) al tipo (Double)");
   }
 }
 

@@ -152,14 +152,14 @@ TEST_P(ConversionErrorTest, RaisesTheSuiteMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ConversionErrorTest,
-    ::testing::Values(ErrorCase{"int", [] { strToInt(QStringLiteral("12a")); }, "'12a' is not a valid integer value"},
-                      ErrorCase{"int64", [] { strToInt64(QStringLiteral("")); }, "'' is not a valid integer value"},
+    ::testing::Values(ErrorCase{"int", [] { strToInt(QStringLiteral("12a")); }, "'12a' no es un número entero válido"},
+                      ErrorCase{"int64", [] { strToInt64(QStringLiteral("")); }, "'' no es un número entero válido"},
                       ErrorCase{"float", [] { strToFloat(QStringLiteral("1,5"), FormatSettings{}); },
-                                "'1,5' is not a valid floating point value"},
+                                "'1,5' no es un número válido"},
                       ErrorCase{"date", [] { strToDate(QStringLiteral("31/02/2024"), FormatSettings{}); },
-                                "'31/02/2024' is not a valid date"},
+                                "'31/02/2024' no es una fecha válida"},
                       ErrorCase{"datetime", [] { strToDateTime(QStringLiteral("hoy"), FormatSettings{}); },
-                                "'hoy' is not a valid date and time"}));
+                                "'hoy' no es una fecha y hora válida"}));
 
 struct SerialCase {
   double serial;
