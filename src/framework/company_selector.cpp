@@ -92,10 +92,10 @@ void CompanySelector::cmbEmpresaChange() {
       screen_.navigator->setTag(0);
     }
     emptyMainQuery(QStringLiteral(" AND 1=0"));
-    if (screen_.statusBar) {
-      ui::setControlColor(*screen_.statusBar,
-                          code == session_.defaultCompany ? ui::colors::clBtnFace : ui::colors::clInfoBk);
-    }
+    const bool isDefault = code == session_.defaultCompany;
+    if (screen_.statusBar)
+      ui::setControlColor(*screen_.statusBar, isDefault ? ui::colors::clBtnFace : ui::colors::clInfoBk);
+    if (screen_.statusColors) screen_.statusColors(isDefault);
   } else {
     // Company "0" stands for no particular company: nothing can be inserted into it.
     if (screen_.navigator) {

@@ -48,7 +48,9 @@ struct CompanyScreen {
   ui::TZNavegador* navigator = nullptr;         // ZNvgdrFrm
   ui::TZentioDBgrid* grid = nullptr;            // DBGFrm
   QWidget* statusBar = nullptr;                 // PnlStatus
-  QAction* digiflagsItem = nullptr;             // MnuIGnDigif
+  // Colours the status bar's panels for the default company (true) or another one.
+  std::function<void(bool isDefaultCompany)> statusColors;
+  QAction* digiflagsItem = nullptr;  // MnuIGnDigif
   // Translates the form and the data modules for the program; its errors are ignored.
   std::function<void()> translate;
   // The form's company-change handler, which a derived form extends; the initial query runs it instead of the

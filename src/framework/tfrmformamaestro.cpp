@@ -9,6 +9,7 @@
 #include "framework/master_form_rights.h"
 #include "framework/session_start.h"
 #include "framework/tcaptura.h"
+#include "language/tzlngdefi.h"
 #include "notes/tznotas.h"
 #include "qbe/qbe_default_dialog.h"
 #include "qbe/tzsdbqbe.h"
@@ -20,6 +21,7 @@
 #include "ui/tzentiodbgrid.h"
 #include "ui/tznavegador.h"
 #include "ui/tzscmbcodigo.h"
+#include "util/scope_exit.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -226,18 +228,20 @@ void TfrmFormaMaestro::buildStatusBar() {
   pnlPrograma = makeStatusPanel(PnlStatus, row, "pnlPrograma", 2);
   pnlMotor = makeStatusPanel(PnlStatus, row, "pnlMotor", 1);
 
-  // dbtEmpresa shows INI_EMPR of the selected company's record.
-  DtsGnEmpre.OnDataChange = [this](db::DataSource& source, db::Field*) {
+  // dbtEmpresa shows INI_EMPR of the selected company's record, from the moment the record is opened.
+  const auto showInitials = [this](db::DataSource& source) {
     db::DataSet* ds = source.dataSet();
-    db::Field* initials = ds && ds->active() ? ds->findField(QStringLiteral("INI_EMPR")) : nullptr;
-    dbtEmpresa->setText(initials ? initials->asString() : QString());
+    db::Field* initials = ds && ds->active() && !ds->isEmpty() ? ds->findField(QStringLiteral("INI_EMPR")) : nullptr;
+    dbtEmpresa->setText(initials ? initials->asString().trimmed() : QString());
   };
+  DtsGnEmpre.OnDataChange = [showInitials](db::DataSource& source, db::Field*) { showInitials(source); };
+  DtsGnEmpre.OnStateChange = [showInitials](db::DataSource& source) { showInitials(source); };
   setDefaultCompanyColors(false);
 }
 
 void TfrmFormaMaestro::setDefaultCompanyColors(bool isDefaultCompany) {
   const ui::ColorCode color = isDefaultCompany ? ui::colors::clBtnFace : ui::colors::clInfoBk;
-  for (QWidget* panel : std::initializer_list<QWidget*>{Panel4, PD, pnlUsuario, pnlPrograma, pnlEmpresa}) {
+  for (QWidget* panel : std::initializer_list<QWidget*>{PnlStatus, Panel4, PD, pnlUsuario, pnlPrograma, pnlEmpresa}) {
     ui::setControlColor(*panel, color);
   }
 }
@@ -254,6 +258,39 @@ void TfrmFormaMaestro::GnNormaFormCreate() {
   MnuParametrosDependInfo = MnuParametros->addAction(
       QStringLiteral("Librerías Vinculadas"), this, [this] { runHandler([this] { MnuParametrosDependInfoClick(); }); });
   MnuParametrosDependInfo->setObjectName(QStringLiteral("MnuParametrosDependInfo"));
+  // The language definitions every client form applies: one for the process, registered by the first form.
+  if (!ZLngDefiZentio()) {
+    auto definitions = std::make_unique<language::TZLngDefi>();
+    definitions->setObjectName(QString::fromLatin1(language::kZLngDefiZentio));
+    data::TZListComponents::shared().Add(std::move(definitions));
+  }
+}
+
+language::TZLngDefi* TfrmFormaMaestro::ZLngDefiZentio() const {
+  return dynamic_cast<language::TZLngDefi*>(
+      data::TZListComponents::shared().ItemByName(QString::fromLatin1(language::kZLngDefiZentio)));
+}
+
+std::vector<QObject*> TfrmFormaMaestro::applicationDataModules() {
+  std::vector<QObject*> modules;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return modules;
+  // The suite's components carry no meta-object of their own; Qt's objects (translators, style hints) do.
+  for (QObject* child : app->children()) {
+    if (!child->isWidgetType() && child->metaObject() == &QObject::staticMetaObject) modules.push_back(child);
+  }
+  return modules;
+}
+
+void TfrmFormaMaestro::translateForCompany() {
+  const util::ScopeExit reset([this] {
+    CdsTemporal.close();
+    CdsTemporal.setCommandText(QString());
+  });
+  CdsTemporal.close();
+  InicLanguage(CdsTemporal, ui::application().tag(), programName_);
+  Traducir(this);
+  for (QObject* module : applicationDataModules()) Traducir(module);
 }
 
 void TfrmFormaMaestro::setProgramName(const QString& name) {

@@ -42,6 +42,9 @@ class TZentioDBgrid;
 class TZNavegador;
 class TZsCmbCodigo;
 }  // namespace zentio::ui
+namespace zentio::language {
+class TZLngDefi;
+}
 namespace zentio::qbe {
 class TZSDBQbe;
 }
@@ -295,6 +298,13 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
 
   // The status bar colours: the button face for the user's default company, else the info background.
   void setDefaultCompanyColors(bool isDefaultCompany);
+  // The language of the selected company for the program, read again and applied to this form and to every data
+  // module of the application (after each company change). Errors reach the caller.
+  void translateForCompany();
+  // The application's data modules: its components that are neither windows nor Qt's own objects.
+  static std::vector<QObject*> applicationDataModules();
+  // The process-wide language definitions this form registered, or found registered by an earlier form.
+  language::TZLngDefi* ZLngDefiZentio() const;
   // The column jump list of PpMGrilla: rebuilt from the grid's column titles.
   void buildColumnJumpList();
   QList<QAction*> columnJumpItems() const { return jumpItems_; }

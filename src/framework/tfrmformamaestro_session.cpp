@@ -54,6 +54,8 @@ CompanyScreen companyScreenOf(TfrmFormaMaestro& form) {
   screen.grid = form.DBGFrm;
   screen.statusBar = form.PnlStatus;
   screen.digiflagsItem = form.MnuIGnDigif;
+  screen.statusColors = [&form](bool isDefaultCompany) { form.setDefaultCompanyColors(isDefaultCompany); };
+  screen.translate = [&form] { form.translateForCompany(); };
   screen.change = [&form] { form.cmbEmpresaChange(); };
   return screen;
 }

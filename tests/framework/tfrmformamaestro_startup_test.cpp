@@ -5,22 +5,27 @@
 
 #include "framework/tfrmformamaestro.h"
 
+#include "language/lirex_test_endpoint.h"
+
 #include "core/log.h"
 #include "data/sclientdataset.h"
 #include "demo/demo_data.h"
 #include "framework/company_selector.h"
 #include "framework/master_form_rights.h"
 #include "framework/session_start.h"
+#include "language/component_texts.h"
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"
 #include "server/core/test_databases.h"
 #include "server/rpc/demo_server.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
+#include "ui/suite_colors.h"
 #include "ui/tzentiodbgrid.h"
 #include "ui/tznavegador.h"
 #include "ui/tzscmbcodigo.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -132,6 +137,76 @@ TEST_P(MasterFormStartUpTest, ChoosingAnotherCompanyChangesTheSessionCompany) {
   EXPECT_EQ(ui::application().tag(), 2);
   EXPECT_EQ(form.sessionValues().companyCode, QStringLiteral("2"));
   EXPECT_TRUE(main_.commandText().contains(QStringLiteral("COD_EMPR = 2")));
+}
+
+TEST_P(MasterFormStartUpTest, TheStatusBarShowsTheCompanyInitialsAndItsColoursFromTheStart) {
+  TfrmFormaMaestro& form = formFor("CNOMINA", "C");
+  form.show();
+  ASSERT_TRUE(form.started());
+  EXPECT_EQ(form.dbtEmpresa->text().trimmed(), QStringLiteral("ZCOL"));
+  const std::pair<const char*, QWidget*> panels[] = {{"Panel4", form.Panel4},
+                                                     {"PD", form.PD},
+                                                     {"pnlUsuario", form.pnlUsuario},
+                                                     {"pnlPrograma", form.pnlPrograma},
+                                                     {"pnlEmpresa", form.pnlEmpresa}};
+  // Company 1 is the user's default: every panel takes the button face; another company, the info background.
+  for (const auto& [name, panel] : panels) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ui::controlColor(*panel), ui::colors::clBtnFace);
+  }
+  const int second = form.cmbEmpresa->indexOfCodigo(QStringLiteral("2"));
+  form.cmbEmpresa->setCurrentIndex(second);
+  emit form.cmbEmpresa->activated(second);
+  EXPECT_EQ(form.dbtEmpresa->text().trimmed(), QStringLiteral("ZPER"));
+  for (const auto& [name, panel] : panels) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ui::controlColor(*panel), ui::colors::clInfoBk);
+  }
+}
+
+TEST_P(MasterFormStartUpTest, TheCompanysLanguageTranslatesTheFormAndTheDataModulesAfterEachChange) {
+  // Company 2 speaks language 2, whose definitions the translation service of GN_WEBSE hands out.
+  language::testing::LirexTestEndpoint endpoint;
+  ASSERT_TRUE(endpoint.listening());
+  endpoint.define(QStringLiteral("2"), QStringLiteral("ZNmVorel"),
+                  {QStringLiteral("{\"texto\": {\"traducciones\": [{\"original\": \"Usuario\", \"traducido\": "
+                                  "\"User\"}, {\"original\": \"Nombre\", \"traducido\": \"Name\"}]}}"),
+                   0});
+  {
+    auto db = server_->database().acquire();
+    db->execute(QStringLiteral("UPDATE GN_EMPRE SET COD_LANG = 2 WHERE COD_EMPR = 2"));
+    db->execute(QStringLiteral("DELETE FROM GN_WEBSE"));
+    db->execute(QStringLiteral("INSERT INTO GN_WEBSE (TIP_SERV, WES_URLU, DES_SERV) VALUES ('EML', :U, 'Traductor')"),
+                {server::Param{QStringLiteral("U"), db::Variant(endpoint.url()), db::FieldType::Unknown}});
+  }
+  // A data module of the application with a dataset whose label the definitions know.
+  db::DataSet requests(QStringLiteral("QryNmVorel"));
+  requests.addField(QStringLiteral("NOM_EMPL"), db::FieldType::String, 60).setDisplayLabel(QStringLiteral("Nombre"));
+  auto* dataModule = new QObject(QCoreApplication::instance());
+  dataModule->setObjectName(QStringLiteral("DtmPrueba"));
+  language::addDataSetComponent(dataModule, QStringLiteral("QryNmVorel"), &requests);
+  const std::unique_ptr<QObject> removeModule(dataModule);
+
+  TfrmFormaMaestro& form = formFor("CNOMINA", "C");
+  EXPECT_NE(form.ZLngDefiZentio(), nullptr) << "the form registers the language definitions when it is created";
+  form.show();
+  ASSERT_TRUE(form.started());
+  QLabel* userLabel = nullptr;
+  for (QLabel* label : form.pnlAuditor->findChildren<QLabel*>())
+    if (label->text() == QLatin1String("Usuario")) userLabel = label;
+  ASSERT_NE(userLabel, nullptr);
+  // Company 1 keeps the built-in Spanish.
+  EXPECT_EQ(userLabel->text(), QStringLiteral("Usuario"));
+  EXPECT_TRUE(endpoint.requests().empty());
+
+  const int second = form.cmbEmpresa->indexOfCodigo(QStringLiteral("2"));
+  form.cmbEmpresa->setCurrentIndex(second);
+  emit form.cmbEmpresa->activated(second);
+  ASSERT_FALSE(endpoint.requests().empty()) << "the company change did not ask for the language";
+  EXPECT_EQ(endpoint.requests().back().members.at(QStringLiteral("LangId")), QStringLiteral("2"));
+  EXPECT_EQ(userLabel->text(), QStringLiteral("User"));
+  EXPECT_EQ(requests.fieldByName(QStringLiteral("NOM_EMPL")).displayLabel(), QStringLiteral("Name"));
+  EXPECT_FALSE(form.CdsTemporal.active());
 }
 
 TEST_P(MasterFormStartUpTest, AuditorOnlyConsultsAndSeesTheAuditColumns) {
