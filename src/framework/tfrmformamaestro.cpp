@@ -15,6 +15,7 @@
 #include "qbe/tzsdbqbe.h"
 #include "report/ui/report_component.h"
 #include "ui/application.h"
+#include "ui/focus_order.h"
 #include "ui/suite_colors.h"
 #include "ui/tdbedit.h"
 #include "ui/tdbradiogroup.h"
@@ -355,6 +356,7 @@ TCaptura& TfrmFormaMaestro::lookupList() {
 void TfrmFormaMaestro::showEvent(QShowEvent* event) {
   TFrmCliAncestro::showEvent(event);
   if (started_) return;
+  ui::orderTabsByLayout(*ScBFrm->widget());
   // The show handler: errors reach the application's handler, as every handler's do.
   try {
     FormCreate();

@@ -257,6 +257,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   bool FormKeyPress(int key, Qt::KeyboardModifiers modifiers);
   void DBGFrmKeyPress(QChar& key) const;
   bool DBGFrmKeyDown(int key);
+  // Escape in the record view cancels the insert or edit of the record on screen.
+  bool RecordViewKeyDown(int key);
   // Selects the grid column whose title is the caption (trimmed, first "&" removed).
   void SetupColumnaGrilla(const QString& caption);
   void zzz1Click();

@@ -9,6 +9,8 @@
 #include "ui/application.h"
 #include "ui/dataset_table_model.h"
 #include "ui/dialogs.h"
+#include "ui/focus_order.h"
+#include "ui/tdbcmbcodigobox.h"
 #include "ui/tzentiodbgrid.h"
 #include "ui/tznavegador.h"
 
@@ -151,7 +153,20 @@ bool TfrmFormaMaestro::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
     if (qobject_cast<QAbstractItemView*>(w)) return false;
   }
   const bool backwards = key == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier);
-  focusNextPrevChild(!backwards);
+  // Tab stops at the controls the user can change: the data taken from the records stays out of the way.
+  if (!ui::focusNextUnlocked(*this, !backwards)) focusNextPrevChild(!backwards);
+  return true;
+}
+
+bool TfrmFormaMaestro::RecordViewKeyDown(int key) {
+  if (key != Qt::Key_Escape) return false;
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != window() || !ScBFrm->isVisible() || !ScBFrm->isAncestorOf(focus)) return false;
+  // A coded list takes Escape itself: it gives the field its stored value back.
+  if (dynamic_cast<ui::TDBCmbCodigoBox*>(focus)) return false;
+  db::DataSet* ds = dtsFrm.dataSet();
+  if (!ds || (ds->state() != db::DataSetState::Edit && ds->state() != db::DataSetState::Insert)) return false;
+  ds->cancel();
   return true;
 }
 
@@ -208,6 +223,7 @@ bool TfrmFormaMaestro::eventFilter(QObject* watched, QEvent* event) {
   }
   try {
     if (FormKeyPress(key->key(), key->modifiers())) return true;
+    if (RecordViewKeyDown(key->key())) return true;
     if (inGrid) {
       if (DBGFrmKeyDown(key->key())) return true;
       const QString text = key->text();

@@ -1,0 +1,104 @@
+// The card screen at the keyboard: Tab walks the record view as it stands on the screen and passes over what the
+// user cannot change; Escape gives up the request being typed or changed.
+
+#include "card_form_fixture.h"
+
+#include "ui/focus_order.h"
+#include "ui/tdbedit.h"
+#include "ui/tdbmemo.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
+
+namespace zentio::cardrequest::testing {
+namespace {
+
+class CardFormKeyboardTest : public CardFormTest {
+ protected:
+  // The record view on screen, with the keyboard focus in the window.
+  void showRecordView() {
+    queryRequests();
+    if (!form().ScBFrm->isVisible()) form().SpeedButton1Click();
+    form().activateWindow();
+    QApplication::setActiveWindow(&form());
+    ASSERT_TRUE(form().ScBFrm->isVisible());
+  }
+  // A key as the keyboard sends it to the control with the focus (the form sees it first).
+  static void press(int key, const QString& text = {}) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(focus, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(focus, &up);
+  }
+  static void type(const QString& text) {
+    for (const QChar c : text) press(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : Qt::Key_Space, c);
+  }
+};
+
+TEST_P(CardFormKeyboardTest, EscapeInTheRecordViewGivesUpTheNewRequest) {
+  showRecordView();
+  const int before = dtm().QryNmVorel.recordCount();
+  dtm().QryNmVorel.append();
+  form().DBMemMotSoli->setFocus();
+  type(QStringLiteral("Renovacion"));
+  press(Qt::Key_Escape);
+  EXPECT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Browse);
+  EXPECT_EQ(dtm().QryNmVorel.recordCount(), before);
+  EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+}
+
+TEST_P(CardFormKeyboardTest, EscapeInTheRecordViewTakesBackTheChangesOfTheRequest) {
+  showRecordView();
+  dtm().QryNmVorel.first();
+  const QString stored = field(QStringLiteral("MOT_SOLI")).asString();
+  form().DBMemMotSoli->setFocus();
+  type(QStringLiteral(" cambiado"));
+  ASSERT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Edit);
+  press(Qt::Key_Escape);
+  EXPECT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Browse);
+  EXPECT_EQ(field(QStringLiteral("MOT_SOLI")).asString(), stored);
+  EXPECT_EQ(form().DBMemMotSoli->toPlainText(), stored);
+  // In browse Escape does nothing more.
+  press(Qt::Key_Escape);
+  EXPECT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Browse);
+}
+
+TEST_P(CardFormKeyboardTest, TabFollowsTheScreenAndPassesOverTheLockedData) {
+  showRecordView();
+  dtm().QryNmVorel.append();  // an employee's request: the person's data comes from the records, locked
+  ASSERT_TRUE(form().DBEdtNomEmpl->isReadOnly());
+  form().DBMemMotSoli->setFocus();
+  QStringList visited;
+  std::vector<QWidget*> stops;
+  for (int i = 0; i < 40; ++i) {
+    press(Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (!form().ScBFrm->isAncestorOf(focus)) continue;
+    if (std::find(stops.begin(), stops.end(), focus) != stops.end()) break;  // round the whole view
+    stops.push_back(focus);
+    visited << focus->objectName();
+    EXPECT_FALSE(ui::isLockedControl(*focus)) << focus->objectName().toStdString();
+  }
+  // The identification, then its lookup button beside it; the photo's buttons one after the other; the card
+  // number after the person's data.
+  const auto at = [&visited](const char* name) { return visited.indexOf(QString::fromLatin1(name)); };
+  ASSERT_GE(at("DBEdtCodEmpl"), 0) << visited.join(u' ').toStdString();
+  EXPECT_EQ(at("ZPFCodEmpl"), at("DBEdtCodEmpl") + 1) << visited.join(u' ').toStdString();
+  // Round the view: the selectors on top lead to the reason where the walk started.
+  EXPECT_LT(at("DBRgrTipRegi_0"), at("DBRgrTipCarn_0")) << visited.join(u' ').toStdString();
+  EXPECT_EQ(visited.back(), QStringLiteral("DBMemMotSoli")) << visited.join(u' ').toStdString();
+  EXPECT_EQ(at("ExpFoto"), at("SpdBtnFoto") + 1) << visited.join(u' ').toStdString();
+  EXPECT_LT(at("ExpFoto"), at("DBEdit1")) << visited.join(u' ').toStdString();
+  for (const char* locked : {"DBEdtNomEmpl", "DBEdtApeEmpl", "DBEdtNroCont", "DBEdtDtfNmbNive", "DBEdit2"})
+    EXPECT_EQ(at(locked), -1) << locked << " takes the focus: " << visited.join(u' ').toStdString();
+  dtm().QryNmVorel.cancel();
+}
+
+CARD_FORM_BOTH_ENGINES(CardFormKeyboardTest);
+
+}  // namespace
+}  // namespace zentio::cardrequest::testing
