@@ -2,6 +2,7 @@
 
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/fixed_dialog.h"
 #include "ui/tlabel.h"
 #include "util/exceptions.h"
 
@@ -101,6 +102,7 @@ TFrmNmImpCa::TFrmNmImpCa(QWidget* parent) : QDialog(parent) {
   connect(BtnCancelar, &QPushButton::clicked, this, [this] { guarded([this] { BtnCancelarClick(); }); });
 
   auto* layout = new QVBoxLayout(this);
+  ui::makeFixedDialog(*this);
   layout->addWidget(RdgCara);
   layout->addWidget(grpMedida);
   auto* logoRow = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "framework/tfrmespera.h"
 
 #include "framework/tfrminfop50.h"
+#include "ui/fixed_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,6 +15,7 @@ TFrmEspera::TFrmEspera(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FrmEspera"));
   setWindowTitle(QStringLiteral("Procesando"));
   auto* layout = new QVBoxLayout(this);
+  ui::makeFixedDialog(*this);
   LblMensaje_ = new QLabel(QStringLiteral("Exportando a Excel, espere un momento por favor."), this);
   LblMensaje_->setObjectName(QStringLiteral("LblMensaje"));
   LblTimeEllapsed_ = new QLabel(this);

@@ -1,6 +1,7 @@
 #include "framework/tfrmgnacerc.h"
 
 #include "ui/dialogs.h"
+#include "ui/fixed_dialog.h"
 #include "util/delphi_format.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ TFrmGnAcerc::TFrmGnAcerc(QWidget* parent) : QDialog(parent) {
   programPath = [] { return QCoreApplication::applicationFilePath(); };
 
   auto* layout = new QVBoxLayout(this);
+  ui::makeFixedDialog(*this);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Título:"), LblCaption_ = valueLabel("LblCaption"));
   form->addRow(QStringLiteral("Nombre del Archivo:"), lblArchivo_ = valueLabel("lblArchivo"));

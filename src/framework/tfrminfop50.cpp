@@ -1,5 +1,7 @@
 #include "framework/tfrminfop50.h"
 
+#include "ui/fixed_dialog.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -55,6 +57,7 @@ TFrmInfoP50::~TFrmInfoP50() = default;
 
 void TFrmInfoP50::buildControls() {
   auto* layout = new QVBoxLayout(this);
+  ui::makeFixedDialog(*this);
 
   auto* current = new QGridLayout;
   LNombreItemActual_ = addLabel(this, "LNombreItemActual", QString());
