@@ -1,7 +1,9 @@
 #include "shell_window.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QPainter>
+#include <QShortcut>
 
 #include <stdexcept>
 
@@ -31,6 +33,10 @@ ShellWindow::ShellWindow(ModuleLibrary& module) : module_(module) {
   area_->setObjectName(QStringLiteral("moduleArea"));
   area_->installEventFilter(this);
   setCentralWidget(area_);
+  // Ctrl+Q leaves the screen as closing the window does: the module is asked first and unloaded.
+  auto* quit = new QShortcut(QKeySequence::Quit, this);
+  quit->setObjectName(QStringLiteral("quitShortcut"));
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 ShellWindow::~ShellWindow() {

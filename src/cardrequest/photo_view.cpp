@@ -26,7 +26,13 @@ void PhotoView::paintEvent(QPaintEvent* event) {
   if (picture_.isEmpty()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(contentsRect(), picture_.image());
+  // The photo keeps its proportions: as large as the frame allows, centred in it.
+  const QImage& image = picture_.image();
+  const QRect area = contentsRect();
+  const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+  const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                     size.width(), size.height());
+  painter.drawImage(target, image);
 }
 
 }  // namespace zentio::cardrequest

@@ -1,6 +1,7 @@
 #pragma once
 
-// The card form's photo control Foto: shows the person's PhotoPicture stretched over the whole control, and
+// The card form's photo control Foto: shows the person's PhotoPicture as large as the control allows in its own
+// proportions, centred, and
 // repaints whenever the picture changes. The picture belongs to the form; the control only shows it.
 
 #include <QFrame>

@@ -28,6 +28,7 @@
 
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -257,6 +258,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   bool FormKeyPress(int key, Qt::KeyboardModifiers modifiers);
   void DBGFrmKeyPress(QChar& key) const;
   bool DBGFrmKeyDown(int key);
+  // The top-level menu whose mnemonic the key is (Alt and the letter), or none.
+  QAction* menuOfMnemonic(const QKeyEvent& key) const;
   // Escape in the record view cancels the insert or edit of the record on screen.
   bool RecordViewKeyDown(int key);
   // Selects the grid column whose title is the caption (trimmed, first "&" removed).

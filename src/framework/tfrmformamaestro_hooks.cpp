@@ -18,6 +18,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -203,11 +205,37 @@ bool TfrmFormaMaestro::isOwnDescendant(QObject* object) const {
   return false;
 }
 
+QAction* TfrmFormaMaestro::menuOfMnemonic(const QKeyEvent& key) const {
+  if (key.modifiers() != Qt::AltModifier || key.key() < Qt::Key_A || key.key() > Qt::Key_Z) return nullptr;
+  const QChar letter(u'a' + (key.key() - Qt::Key_A));
+  for (QAction* action : MMnFrm->actions()) {
+    if (!action->isVisible() || !action->isEnabled() || !action->menu()) continue;
+    const QString text = action->text();
+    const qsizetype amp = text.indexOf(u'&');
+    if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1).toLower() == letter) return action;
+  }
+  return nullptr;
+}
+
 bool TfrmFormaMaestro::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::Enter && type != QEvent::Leave) return false;
+  if (type != QEvent::KeyPress && type != QEvent::Enter && type != QEvent::Leave && type != QEvent::ShortcutOverride)
+    return false;
   if (!watched->isWidgetType() || !isOwnDescendant(watched)) return false;
   auto* widget = static_cast<QWidget*>(watched);
+  // Alt and a menu's letter opens that menu, even where a control of the form carries the same letter: the
+  // menu bar takes the key before the shortcuts are looked up.
+  if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (widget == QApplication::focusWidget() && widget->window() == window()) {
+      if (QAction* menu = menuOfMnemonic(*key)) {
+        event->accept();
+        if (type == QEvent::KeyPress) MMnFrm->setActiveAction(menu);
+        return true;
+      }
+    }
+    if (type == QEvent::ShortcutOverride) return false;
+  }
   if (type == QEvent::Enter || type == QEvent::Leave) {
     if (widget->property("zentioHintPanel").toBool()) {
       type == QEvent::Enter ? ObjectMouseEnter(widget) : ObjectMouseLeave();
