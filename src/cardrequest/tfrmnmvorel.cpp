@@ -257,6 +257,10 @@ void TFrmNmVorel::buildRecordView() {
   photoButtons->addWidget(ExpFoto);
   grid->addLayout(photoButtons, 5, 4);
   grid->setRowStretch(13, 1);
+  // Three lines of each text and close rows: the whole of an "Estándar" request fits the shell's first window.
+  for (ui::TDBMemo* memo : {DBMemMotSoli, DBMemo1, DBMemo2})
+    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 2 * memo->frameWidth() + 8);
+  grid->setVerticalSpacing(3);
 
   const std::vector<QWidget*> tabOrder = {DBRgrTipRegi,   DBRgrTipDocu, Foto_,        DBRgrTipCarn, DBChkFueImpr,
                                           DBMemMotSoli,   DBEdtNroCont, DBEdtCodEmpl, DBEdtNomEmpl, DBEdtApeEmpl,

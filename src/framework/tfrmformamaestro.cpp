@@ -115,6 +115,9 @@ TfrmFormaMaestro::~TfrmFormaMaestro() {
   }
   if (ui::application().mainForm() == this) ui::application().setMainForm(nullptr);
   qApp->removeEventFilter(this);
+  // The company record's source outlives the status bar's label it writes to.
+  DtsGnEmpre.OnDataChange = nullptr;
+  DtsGnEmpre.OnStateChange = nullptr;
   const auto children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
   qDeleteAll(children);
 }

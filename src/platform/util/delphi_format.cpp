@@ -171,6 +171,10 @@ FormatSettings localeFormatSettings() {
 FormatSettings regionalFormatSettings(const QLocale& locale) {
   FormatSettings s = localeFormatSettings(locale);
   s.shortDateFormat = fullNumericDate(locale.dateFormat(QLocale::ShortFormat));
+  // Times on the 24-hour clock, as the suite stamps them: no morning or afternoon text to read or to fit.
+  const FormatSettings suite;
+  s.shortTimeFormat = suite.shortTimeFormat;
+  s.longTimeFormat = suite.longTimeFormat;
   return s;
 }
 

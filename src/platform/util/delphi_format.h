@@ -51,7 +51,7 @@ FormatSettings& formatSettings();
 FormatSettings localeFormatSettings();
 FormatSettings localeFormatSettings(const QLocale& locale);
 // The suite's regional settings for a locale: its separators and names, dates written in full (dd/mm/yyyy in
-// the locale's order of day, month and year).
+// the locale's order of day, month and year), times on the 24-hour clock (hh:nn:ss).
 FormatSettings regionalFormatSettings(const QLocale& locale);
 
 // FormatFloat: patterns such as "#,###.##", "#,##0.", "0", "0.00", with ";" sections for negative and zero.

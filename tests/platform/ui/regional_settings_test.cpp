@@ -50,6 +50,7 @@ TEST_F(RegionalSettingsTest, WithoutTheSettingTheSessionIsColombianSpanish) {
   EXPECT_EQ(formats.shortDateFormat, QStringLiteral("dd/mm/yyyy"));
   EXPECT_EQ(util::formatFloat(QStringLiteral("#,##0.00"), 52987654.5), QStringLiteral("52.987.654,50"));
   EXPECT_EQ(util::dateToStr(QDate(2026, 3, 7)), QStringLiteral("07/03/2026"));
+  EXPECT_EQ(util::dateTimeToStr(QDateTime(QDate(2026, 3, 7), QTime(18, 5, 9))), QStringLiteral("07/03/2026 18:05:09"));
   EXPECT_EQ(QLocale().language(), QLocale::Spanish);
   EXPECT_EQ(QLocale().territory(), QLocale::Colombia);
 }
