@@ -69,7 +69,11 @@ TCaptura::TCaptura(QWidget* parent) : QDialog(parent) {
   CdsTmp_.setProviderName(QStringLiteral("DtsPTemporal"));
   CdsTmp_.setReadOnly(true);
   CdsTmp_.AfterOpen = [this](db::DataSet&) { camposAbiertos(); };
-  DataSource1_.OnStateChange = [this](db::DataSource&) { actualizarAceptar(); };
+  DataSource1_.OnStateChange = [this](db::DataSource&) {
+    actualizarAceptar();
+    // Every column as wide as what it shows, once the rows are in the grid.
+    if (CdsTmp_.active()) DBGrid1_->resizeColumnsToContents();
+  };
   DataSource1_.OnDataChange = [this](db::DataSource&, db::Field*) { actualizarAceptar(); };
   buildLayout();
   actualizarAceptar();
