@@ -166,7 +166,7 @@ TEST(FieldIndex, FindsFieldsWithoutRegardToCaseAfterEveryChangeOfTheFieldList) {
     (void)ds.fieldByName("LABEL");
     FAIL() << "a removed field was found";
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("QryPeople: Field 'LABEL' not found"));
+    EXPECT_EQ(e.message(), QStringLiteral("QryPeople: No existe el campo 'LABEL'"));
   }
   EXPECT_EQ(ds.fieldByName("ID").asInteger(), 1);
 }
