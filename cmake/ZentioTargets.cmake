@@ -1,7 +1,11 @@
 # Warnings are errors in our own code only; third-party and generated code keep their own settings.
+# The fuzz build (clang) shows its warnings without failing on them: the build that gates is the one the tests use.
 function(zentio_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                                           -Wold-style-cast -Woverloaded-virtual -Werror)
+                                           -Wold-style-cast -Woverloaded-virtual)
+  if(NOT ZENTIO_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # zentio_library(name SOURCES ... DEPS ...): one static library per source folder.
