@@ -67,7 +67,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption allowSuperuser(
       QStringLiteral("allow-superuser"),
       QStringLiteral("Serve on a PostgreSQL superuser connection (tests only; the server refuses it otherwise)"));
-  parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser});
+    const QCommandLineOption statementTimeout(QStringLiteral("statement-timeout"),
+                                            QStringLiteral("Seconds a client statement may run (default 30)"),
+                                            QStringLiteral("seconds"), QStringLiteral("30"));
+  parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser,
+                     statementTimeout});
   parser.process(app);
 
   AppServerOptions options;
@@ -80,6 +84,13 @@ int main(int argc, char** argv) {
   options.logStatements = parser.isSet(logStatements);
   options.bridge = parser.isSet(bridge);
   options.allowSuperuser = parser.isSet(allowSuperuser);
+  bool timeoutOk = false;
+  const double timeoutSeconds = parser.value(statementTimeout).toDouble(&timeoutOk);
+  if (!timeoutOk || timeoutSeconds <= 0) {
+    std::fprintf(stderr, "--statement-timeout must be a positive number of seconds\n");
+    return 2;
+  }
+  options.statementTimeoutMs = static_cast<int>(timeoutSeconds * 1000);
 
   // SIGINT and SIGTERM are taken by one thread that shuts the server down; the gRPC threads never see them.
   sigset_t stopSignals;

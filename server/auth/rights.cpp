@@ -80,12 +80,29 @@ Rights loadRights(Connection& connection, const QString& user, const QString& pr
   rights.edit = rights.access && on(1);
   rights.insert = rights.access && on(2);
   rights.remove = rights.access && on(3);
+  rights.consult = rights.access && on(4);
   rights.print = rights.access && on(5);
   rights.groupUpdate = rights.access && on(7);
   rights.groupDelete = rights.access && on(9);
   if (!rights.access) flags = QString(kRightsFlagCount, QLatin1Char('N'));
   rights.permissionString = QString::number(company) + *type + flags;
   return rights;
+}
+
+bool mayConsult(Connection& connection, const QString& user, const QString& program, std::int16_t company) {
+  if (company != 0) return loadRights(connection, user, program, company).consult;
+  for (const CompanyEntry& entry : userCompanies(connection, user.trimmed().toUpper())) {
+    if (loadRights(connection, user, program, entry.code).consult) return true;
+  }
+  return loadRights(connection, user, program, 0).consult;
+}
+
+std::vector<std::int16_t> grantedCompanies(Connection& connection, const QString& user, const QString& program) {
+  std::vector<std::int16_t> granted;
+  for (const CompanyEntry& company : userCompanies(connection, user.trimmed().toUpper())) {
+    if (loadRights(connection, user, program, company.code).access) granted.push_back(company.code);
+  }
+  return granted;
 }
 
 }  // namespace zentio::server

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace zentio::server {
 
@@ -15,6 +16,7 @@ struct Rights {
   bool insert = false;
   bool edit = false;
   bool remove = false;
+  bool consult = false;      // may read the program's data
   bool print = false;        // card printing and numbering
   bool groupDelete = false;  // group statements through EjecutarSQL
   bool groupUpdate = false;
@@ -23,5 +25,12 @@ struct Rights {
 };
 
 Rights loadRights(Connection& connection, const QString& user, const QString& program, std::int16_t company);
+
+// The consult right of the session: in its company, or (company 0, every company of the user) in any of them.
+bool mayConsult(Connection& connection, const QString& user, const QString& program, std::int16_t company);
+
+// The companies whose rows the user may change through `program`: those of the user's companies where a grant
+// gives access to the program.
+std::vector<std::int16_t> grantedCompanies(Connection& connection, const QString& user, const QString& program);
 
 }  // namespace zentio::server

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@ struct ServerSettings {
   QStringList databaseFiles;  // the SQLite database and its companions, which are never served
   QByteArray secretKey;       // 32 bytes: encrypts secrets at rest (never stored in the database)
   bool logStatements = false;
+  std::chrono::milliseconds statementDeadline{30000};  // a client statement running longer is ended
 };
 
 struct CallContext {

@@ -1,12 +1,14 @@
 #include "core/provider_service.h"
 
 #include "auth/rights.h"
+#include "auth/table_access.h"
 #include "core/engine_support_p.h"
 #include "core/sql_text.h"
-#include "core/statement_guard.h"
 #include "providers/provider_catalog.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace zentio::server {
 
@@ -246,6 +248,51 @@ QString missingRight(const Rights& rights, const QString& table, UpdateKind kind
   return {};
 }
 
+// An apply writes its one table, with the kinds of change the user's rights allow, and only rows of the
+// companies the user holds a grant for; the engine enforces it on every row the statements change.
+ClientPolicy writePolicy(CallContext& context, const QString& table, const Rights& rights) {
+  ClientPolicy policy;
+  policy.use = StatementUse::Write;
+  policy.readTables = clientReadTables();
+  policy.readTables.insert(table);
+  policy.writeTables = {table};
+  policy.writeKinds =
+      (rights.insert || (table == QLatin1String("GN_LOGBO") && (rights.edit || rights.remove)) ? kWriteInsert : 0u) |
+      (rights.edit ? kWriteUpdate : 0u) | (rights.remove ? kWriteDelete : 0u);
+  policy.companies = grantedCompanies(context.connection, context.session.user, context.session.program);
+  policy.deadline = context.settings.statementDeadline;
+  policy.user = context.session.user;
+  policy.program = context.session.program;
+  return policy;
+}
+
+// The delta's own company values, original and new, are checked before anything is written, so an apply that
+// names a company the user holds no grant for is refused whole on every engine.
+void refuseOtherCompanies(const TableShape& shape, const std::vector<DeltaRecord>& records,
+                          const std::vector<std::int16_t>& companies) {
+  if (!shape.column(QStringLiteral("COD_EMPR"))) return;
+  const auto check = [&](const std::vector<FieldValue>& values) {
+    const FieldValue* company = fieldOf(values, QStringLiteral("COD_EMPR"));
+    if (!company || company->value.isEmptyOrNull()) return;
+    bool known = false;
+    qlonglong code = 0;
+    try {
+      code = company->value.toInt64();
+      known = std::find(companies.begin(), companies.end(), code) != companies.end();
+    } catch (const std::exception&) {
+    }
+    if (!known) {
+      throw StatementDenied(StatementDenied::Reason::Company,
+                            QStringLiteral("El usuario no tiene permiso sobre los registros de la empresa %1")
+                                .arg(company->value.toDisplayString()));
+    }
+  };
+  for (const DeltaRecord& record : records) {
+    check(record.original);
+    check(record.changed);
+  }
+}
+
 TableShape shapeOf(Connection& connection, const QString& table) {
   TableShape shape;
   shape.name = table;
@@ -258,29 +305,46 @@ TableShape shapeOf(Connection& connection, const QString& table) {
 
 namespace {
 
-// The statement a provider runs for an open: the client's or its own, sections resolved, checked to be one read.
+// The statement a provider runs for an open: the client's or its own, sections resolved. Whether it is one read
+// of readable tables is the engine's decision, under the read policy.
 QString readStatement(CallContext& context, const QString& provider, const QString& statement) {
   const ProviderDef& def = providerOf(provider);
   const QString text = statement.trimmed().isEmpty() ? def.defaultStatement : statement;
   if (text.trimmed().isEmpty()) throw ProviderError(QStringLiteral("Provider \"%1\" has no statement").arg(def.name));
-  const QString resolved = sql::resolveSections(text, context.database.kind());
-  return checkClientStatement(resolved, StatementUse::Read);
+  return sql::resolveSections(text, context.database.kind());
+}
+
+ClientPolicy readPolicy(CallContext& context) {
+  if (!mayConsult(context.connection, context.session.user, context.session.program, context.session.company)) {
+    throw StatementDenied(StatementDenied::Reason::Table, QStringLiteral("Usuario No Tiene Permiso De Consulta"));
+  }
+  ClientPolicy policy;
+  policy.use = StatementUse::Read;
+  policy.readTables = clientReadTables();
+  policy.deadline = context.settings.statementDeadline;
+  policy.user = context.session.user;
+  policy.program = context.session.program;
+  return policy;
 }
 
 }  // namespace
 
 QueryResult openProvider(CallContext& context, const QString& provider, const QString& statement,
                          const std::vector<Param>& params) {
-  const QString checked = readStatement(context, provider, statement);
+  const QString text = readStatement(context, provider, statement);
+  const ClientPolicy policy = readPolicy(context);
   ReadOnlyScope readOnly(context.connection);
-  return context.connection.query(checked, params);
+  ClientStatementScope client(context.connection, policy);
+  return context.connection.query(text, params);
 }
 
 void openProvider(CallContext& context, const QString& provider, const QString& statement,
                   const std::vector<Param>& params, RowSink& sink) {
-  const QString checked = readStatement(context, provider, statement);
+  const QString text = readStatement(context, provider, statement);
+  const ClientPolicy policy = readPolicy(context);
   ReadOnlyScope readOnly(context.connection);
-  context.connection.queryInto(checked, params, sink);
+  ClientStatementScope client(context.connection, policy);
+  context.connection.queryInto(text, params, sink);
 }
 
 std::vector<RecordError> applyUpdates(CallContext& context, const QString& provider, const QString& statement,
@@ -292,20 +356,23 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
   if (table.isEmpty()) {
     const QString text = statement.trimmed().isEmpty() ? def.defaultStatement : statement;
     table = sql::firstFromTable(sql::resolveSections(text, context.database.kind()));
-    // The server's own tables change only through its methods, never through a client statement.
-    if (table.startsWith(u"ZN_"))
-      throw ProviderError(QStringLiteral("Table %1 cannot be changed by clients").arg(table));
+    // Whatever the text names, the server writes only the one table it found, and only one of the write list.
+    if (!programWriteTables(context.session.program).contains(table)) {
+      throw StatementDenied(StatementDenied::Reason::Write,
+                            QStringLiteral("La tabla %1 no se puede modificar desde este programa").arg(table));
+    }
   }
   static const QRegularExpression identifier(QStringLiteral("^[A-Z_][A-Z0-9_]*$"));
   if (table.isEmpty() || !identifier.match(table).hasMatch()) {
     throw ProviderError(QStringLiteral("Provider \"%1\": the statement names no table to update").arg(def.name));
   }
-  if (isProtectedTable(table)) throw ProviderError(QStringLiteral("Table %1 cannot be changed by clients").arg(table));
 
   Connection& connection = context.connection;
   const Rights rights = loadRights(connection, context.session.user, context.session.program, context.session.company);
   const TableShape shape = shapeOf(connection, table);
   if (shape.columns.empty()) throw ProviderError(QStringLiteral("Table %1 has no columns").arg(table));
+  const ClientPolicy policy = writePolicy(context, table, rights);
+  refuseOtherCompanies(shape, records, *policy.companies);
 
   std::vector<RecordError> errors;
   std::vector<RefreshedRow> stored;
@@ -323,6 +390,7 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
     QString failure;
     bool failed = true;
     try {
+      ClientStatementScope client(connection, policy);
       std::vector<FieldValue> values = RecordWriter(connection, context.database.kind(), shape).apply(record);
       if (!values.empty()) stored.push_back({static_cast<int>(i), std::move(values)});
       failed = false;

@@ -1,5 +1,6 @@
 #include "core/engine_support_p.h"
 #include "core/sql_text.h"
+#include "core/sqlite_client_guard.h"
 #include "core/sqlite_database_p.h"
 #include "schema/sqlite_functions.h"
 
@@ -160,8 +161,12 @@ class SqliteConnection : public Connection {
       db_ = nullptr;
       throw;
     }
+    guard_ = std::make_unique<SqliteClientGuard>(db_);
   }
-  ~SqliteConnection() override { sqlite3_close(db_); }
+  ~SqliteConnection() override {
+    guard_.reset();
+    sqlite3_close(db_);
+  }
 
   QueryResult query(const QString& sql, const std::vector<Param>& params) override {
     Statement stmt = prepare(sql, params);
@@ -188,6 +193,7 @@ class SqliteConnection : public Connection {
       result.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) fail(sql);
+    if (guard_->active()) guard_->throwIfRowRefused();
     finishColumns(result.columns, declared);
     return result;
   }
@@ -213,6 +219,7 @@ class SqliteConnection : public Connection {
       sink.endRow();
     }
     if (rc != SQLITE_DONE) fail(sql);
+    if (guard_->active()) guard_->throwIfRowRefused();
     finishColumns(columns, declared);
     sink.columns(std::move(columns));
   }
@@ -223,6 +230,7 @@ class SqliteConnection : public Connection {
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) fail(sql);
+    if (guard_->active()) guard_->throwIfRowRefused();
     return sqlite3_changes64(db_);
   }
 
@@ -236,7 +244,6 @@ class SqliteConnection : public Connection {
     readOnly_ = readOnly;
   }
 
-  void setClientPolicy(const ClientPolicy*) override {}
 
   QStringList primaryKey(const QString& table) override {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -260,10 +267,21 @@ class SqliteConnection : public Connection {
                  {Param{QStringLiteral("ROWID"), rowid, db::FieldType::Unknown}});
   }
 
+  void setClientPolicy(const ClientPolicy* policy) override {
+    if (!policy) return guard_->uninstall();
+    // The company column of each table the statement may change, found before the guard is in place.
+    QHash<QString, int> companyColumns;
+    if (policy->companies) {
+      for (const QString& table : policy->writeTables) companyColumns.insert(table, companyColumn(table));
+    }
+    guard_->install(*policy, std::move(companyColumns));
+  }
+
   bool healthy() const { return sqlite3_get_autocommit(db_) != 0; }
   // From any thread: the statement running now ends with SQLITE_INTERRUPT.
   void interrupt() { sqlite3_interrupt(db_); }
   void reset() {
+    guard_->uninstall();
     if (!healthy()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (readOnly_) setReadOnly(false);
   }
@@ -310,7 +328,35 @@ class SqliteConnection : public Connection {
     }
   }
 
-  [[noreturn]] void fail(const QString& sql) { throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)), sql); }
+  [[noreturn]] void fail(const QString& sql) {
+    if (guard_ && guard_->active()) guard_->throwIfCaused();
+    throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)), sql);
+  }
+
+  int companyColumn(const QString& table) {
+    auto it = companyColumns_.constFind(table);
+    if (it != companyColumns_.constEnd()) return it.value();
+    int column = -1;
+    Statement stmt = prepare(QStringLiteral("SELECT cid FROM pragma_table_info(?1) WHERE upper(name) = 'COD_EMPR'"),
+                             {Param{QStringLiteral("1"), table, db::FieldType::Unknown}}, false);
+    if (sqlite3_step(stmt.get()) == SQLITE_ROW) column = sqlite3_column_int(stmt.get(), 0);
+    companyColumns_.insert(table, column);
+    return column;
+  }
+
+  // Whatever follows the first statement must be nothing as SQLite reads it: blanks, comments, empty statements.
+  bool onlyNothingFollows(const char* rest, const char* end) {
+    while (rest && rest < end) {
+      sqlite3_stmt* next = nullptr;
+      const char* after = nullptr;
+      const int rc = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &next, &after);
+      if (next) sqlite3_finalize(next);
+      if (rc != SQLITE_OK || next) return false;
+      if (!after || after <= rest) return true;
+      rest = after;
+    }
+    return true;
+  }
 
   void run(const char* sql) {
     char* error = nullptr;
@@ -334,14 +380,30 @@ class SqliteConnection : public Connection {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
+    const ClientPolicy* policy = guard_->policy();
+    if (policy) guard_->startStatement();
     if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail) != SQLITE_OK) fail(sql);
     Statement stmt(raw);
-    if (!stmt) throw SqlError(QStringLiteral("Empty statement"), sql);
-    if (tail && QByteArray(tail).trimmed().size() > 0) {
-      throw SqlError(QStringLiteral("Only one statement can be run at a time"), sql);
+    if (!stmt) throw SqlError(QStringLiteral("Sentencia vacía"), sql);
+    const bool readOnlyStatement = sqlite3_stmt_readonly(stmt.get()) != 0;
+    if (policy && !readOnlyStatement && !guard_->authorisedChanges()) {
+      throw StatementDenied(StatementDenied::Reason::Command,
+                            QStringLiteral("Sentencia no permitida: solo se consultan o modifican datos"));
     }
-    if (readOnly_ && !sqlite3_stmt_readonly(stmt.get())) {
+    if (policy && policy->use == StatementUse::Read && !readOnlyStatement) {
+      throw StatementDenied(StatementDenied::Reason::Write,
+                            QStringLiteral("Solo se pueden abrir consultas que no modifican datos"));
+    }
+    if (policy && policy->mustChange && readOnlyStatement) {
+      throw StatementDenied(
+          StatementDenied::Reason::Command,
+          QStringLiteral("La sentencia no modifica datos: solo se ejecutan actualizaciones o borrados"));
+    }
+    if (readOnly_ && !readOnlyStatement) {
       throw SqlError(QStringLiteral("attempt to write a readonly database"), sql);
+    }
+    if (!onlyNothingFollows(tail, utf8.constData() + utf8.size())) {
+      throw SqlError(QStringLiteral("Solo se puede ejecutar una sentencia por llamada"), sql);
     }
     for (size_t i = 0; i < order.size(); ++i) bind(stmt.get(), static_cast<int>(i) + 1, *order[i], sql);
     return stmt;
@@ -385,6 +447,8 @@ class SqliteConnection : public Connection {
 
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  std::unique_ptr<SqliteClientGuard> guard_;
+  QHash<QString, int> companyColumns_;  // COD_EMPR's column index by table, -1 for none
 };
 
 // Connections are pooled: each serves one thread at a time, and SQLite's own locking orders the writers.

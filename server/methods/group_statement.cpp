@@ -1,7 +1,9 @@
 #include "methods/group_statement.h"
 
+#include "auth/rights.h"
+#include "auth/table_access.h"
+#include "core/client_limits.h"
 #include "core/sql_text.h"
-#include "core/statement_guard.h"
 #include "methods/method_support.h"
 
 #include <QRegularExpression>
@@ -147,37 +149,65 @@ QString normaliseGroupStatement(const QString& statement, EngineKind engine) {
   return sql;
 }
 
+namespace {
+
+// A group statement changes rows of the program's tables, with the group rights the user holds, in the
+// companies the user holds a grant for. The engine decides what the statement is and does.
+ClientPolicy groupPolicy(CallContext& context, const Rights& rights) {
+  ClientPolicy policy;
+  policy.use = StatementUse::Write;
+  policy.mustChange = true;
+  policy.readTables = clientReadTables();
+  policy.writeTables = programWriteTables(context.session.program);
+  policy.writeKinds = (rights.edit && rights.groupUpdate ? kWriteUpdate : 0u) |
+                      (rights.remove && rights.groupDelete ? kWriteDelete : 0u);
+  policy.companies = grantedCompanies(context.connection, context.session.user, context.session.program);
+  policy.deadline = context.settings.statementDeadline;
+  policy.user = context.session.user;
+  policy.program = context.session.program;
+  return policy;
+}
+
+QString groupRefusal(const StatementDenied& denied) {
+  if (denied.reason() != StatementDenied::Reason::WriteKind) return denied.message();
+  switch (denied.kind()) {
+    case kWriteDelete: return QStringLiteral("Usuario No Tiene Permiso De Borrado");
+    case kWriteUpdate: return QStringLiteral("Usuario No Tiene Permiso De Actualización en Grupo");
+    default: return QStringLiteral("Solo se ejecutan sentencias UPDATE o DELETE en grupo");
+  }
+}
+
+}  // namespace
+
 StatementOutcome runGroupStatement(CallContext& context, const db::Variant& request) {
   try {
     const db::Variant first = request.isArray() ? element(request, 0) : request;
     const QString original = first.toDisplayString().trimmed();
     if (original.isEmpty()) return refused(QStringLiteral("No se recibió la sentencia a ejecutar"));
+    checkStatementSize(original, request.isArray() ? static_cast<std::size_t>(request.count()) : 0);
 
     const QString resolved = sql::resolveSections(original, context.database.kind());
-    const QString checked = checkClientStatement(resolved, StatementUse::Write);
-
-    const QRegularExpressionMatch card = pattern(kCardNumbering).match(checked);
+    // The card numbering is recognised by its exact form and run as the server's own statement.
+    const QRegularExpressionMatch card = pattern(kCardNumbering).match(resolved);
     if (card.hasMatch()) return runCardNumbering(context, card);
 
-    const QStringList words = sql::words(checked);
     const Rights rights = sessionRights(context);
-    if (words.first() == QLatin1String("DELETE")) {
-      if (!rights.remove || !rights.groupDelete) return refused(QStringLiteral("Usuario No Tiene Permiso De Borrado"));
-    } else if (words.first() == QLatin1String("UPDATE")) {
-      if (!rights.edit || !rights.groupUpdate) {
-        return refused(QStringLiteral("Usuario No Tiene Permiso De Actualización en Grupo"));
-      }
-    } else {
-      return refused(QStringLiteral("Solo se ejecutan sentencias UPDATE o DELETE en grupo"));
-    }
-
-    const QString statement = normaliseGroupStatement(checked, context.database.kind());
+    const ClientPolicy policy = groupPolicy(context, rights);
+    const QString statement = normaliseGroupStatement(resolved, context.database.kind());
     const sql::Placeholders bound = sql::placeholders(statement, context.database.kind());
     const std::vector<Param> params = bindByPosition(context, bound.names, request);
     Transaction transaction(context.connection);
-    const std::int64_t rows = context.connection.execute(statement, params);
+    std::int64_t rows = 0;
+    {
+      ClientStatementScope client(context.connection, policy);
+      rows = context.connection.execute(statement, params);
+    }
     transaction.commit();
     return {true, rows, QString()};
+  } catch (const StatementDenied& error) {
+    return refused(groupRefusal(error));
+  } catch (const StatementTimedOut& error) {
+    return refused(error.message());
   } catch (const sql::StatementRefused& error) {
     return refused(error.message());
   } catch (const SqlError& error) {

@@ -12,6 +12,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zentio::server {
@@ -95,6 +96,7 @@ void AppServer::start() {
   if (const QString sqlite = sqlitePathOf(databaseUrl); !sqlite.isEmpty()) {
     d.settings.databaseFiles = sqliteFilesOf(sqlite);
   }
+  d.settings.statementDeadline = std::chrono::milliseconds(std::max(1, o.statementTimeoutMs));
 
   d.database = Database::open(databaseUrl);
   if (o.migrate) {

@@ -76,6 +76,7 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
   try {
     // Calls before and at login (and the disconnect) are the server's own short work: they never wait behind
     // clients' long statements for a connection.
+    SessionCalls::Slot slot(calls_, token);
     std::shared_ptr<Connection> pooled = requireLogin ? database_.acquire() : database_.acquireReserved();
     std::optional<Session> session = loadSession(*pooled, token);
     if (!session) return error(grpc::StatusCode::UNAUTHENTICATED, QStringLiteral("Unknown or expired session"));
@@ -93,6 +94,10 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
         status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
       } catch (const sql::StatementRefused& e) {
         status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
+      } catch (const StatementDenied& e) {
+        status = error(grpc::StatusCode::PERMISSION_DENIED, e.message());
+      } catch (const StatementTimedOut& e) {
+        status = error(grpc::StatusCode::DEADLINE_EXCEEDED, e.message());
       } catch (const ProviderError& e) {
         status = error(grpc::StatusCode::FAILED_PRECONDITION, e.message());
       }
@@ -100,6 +105,8 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
       if (!sameSession(before, *session)) saveSession(*pooled, *session);
       user = session->user;
     }
+  } catch (const SessionBusy&) {
+    status = error(grpc::StatusCode::RESOURCE_EXHAUSTED, SessionBusy::message());
   } catch (const std::exception& e) {
     status = error(grpc::StatusCode::UNKNOWN, QString::fromUtf8(e.what()));
   }
@@ -123,6 +130,7 @@ grpc::Status AppServerService::Invoke(grpc::ServerContext* context, const appser
     std::vector<db::Variant> args;
     args.reserve(static_cast<size_t>(request->args_size()));
     for (const appserver::Value& v : request->args()) args.push_back(fromWire(v));
+    for (const db::Variant& v : args) refuseNulCharacters(v, QStringLiteral("Un argumento"));
     const db::Variant result = entry->handler(call, args);
     toWire(result, reply->mutable_result());
     for (const db::Variant& v : args) toWire(v, reply->add_args());
@@ -140,6 +148,10 @@ grpc::Status AppServerService::openProvider(grpc::ServerContext* context, OpenSt
     std::vector<Param> params;
     params.reserve(static_cast<size_t>(request.params_size()));
     for (const appserver::Parameter& p : request.params()) params.push_back(fromWire(p));
+    const QString statement = text(request.statement());
+    checkStatementSize(statement, params.size());
+    refuseNulCharacters(statement, QStringLiteral("La sentencia"));
+    for (const Param& p : params) refuseNulCharacters(p.value, QStringLiteral("El parámetro %1").arg(p.name));
     OpenReplyEncoder encoder;
     zentio::server::openProvider(call, text(request.provider()), text(request.statement()), params, encoder);
     encoded = encoder.take();
@@ -159,6 +171,14 @@ grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context, const 
     std::vector<DeltaRecord> records;
     records.reserve(static_cast<size_t>(request->records_size()));
     for (const appserver::DeltaRecord& r : request->records()) records.push_back(fromWire(r));
+    const QString statement = text(request->statement());
+    checkStatementSize(statement, 0);
+    refuseNulCharacters(statement, QStringLiteral("La sentencia"));
+    for (const DeltaRecord& record : records) {
+      for (const auto* values : {&record.original, &record.changed}) {
+        for (const FieldValue& f : *values) refuseNulCharacters(f.value, QStringLiteral("El campo %1").arg(f.name));
+      }
+    }
     std::vector<RefreshedRow> refreshed;
     const std::vector<RecordError> errors = applyUpdates(call, text(request->provider()), text(request->statement()),
                                                          records, request->max_errors(), &refreshed);

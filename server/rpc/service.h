@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/call_context.h"
+#include "core/client_limits.h"
 
 #include "appserver.grpc.pb.h"
 
@@ -40,6 +41,7 @@ class AppServerService final : public appserver::AppServer::Service {
   Database& database_;
   const MethodRegistry& methods_;
   const ServerSettings& settings_;
+  SessionCalls calls_;  // a session's calls running at once are few, so no session can take the pool
 };
 
 QString sessionTokenOf(const grpc::ServerContext& context);

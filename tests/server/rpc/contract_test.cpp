@@ -327,7 +327,7 @@ TEST_P(ContractTest, BadRequestsGetAnErrorAndTheServerKeepsServing) {
   std::vector<db::Variant> none;
   const Bad bad[] = {
       {"Ddl", [&] { client->open(kTemporal, QStringLiteral("DROP TABLE NM_VOREL")); },
-       grpc::StatusCode::INVALID_ARGUMENT},
+       grpc::StatusCode::PERMISSION_DENIED},
       {"TwoStatements",
        [&] { client->open(kTemporal, QStringLiteral("SELECT 1 FROM NM_VOREL; DELETE FROM NM_VOREL")); },
        grpc::StatusCode::INVALID_ARGUMENT},
@@ -335,17 +335,17 @@ TEST_P(ContractTest, BadRequestsGetAnErrorAndTheServerKeepsServing) {
        [&] { client->open(kTemporal, QStringLiteral("WITH D AS (DELETE FROM NM_VOREL RETURNING 1) SELECT * FROM D")); },
        grpc::StatusCode::INVALID_ARGUMENT},
       {"Passwords", [&] { client->open(kTemporal, QStringLiteral("SELECT * FROM zn_clave")); },
-       grpc::StatusCode::INVALID_ARGUMENT},
+       grpc::StatusCode::PERMISSION_DENIED},
       {"PasswordsByApply",
        [&] {
          client->apply(kTemporal, QStringLiteral("SELECT * FROM ZN_CLAVE"), {insertCard(1, 1, QStringLiteral("x"))});
        },
-       grpc::StatusCode::FAILED_PRECONDITION},
+       grpc::StatusCode::PERMISSION_DENIED},
       {"GrantsByApply",
        [&] {
          client->apply(kTemporal, QStringLiteral("SELECT * FROM ZN_PERMI"), {insertCard(1, 1, QStringLiteral("x"))});
        },
-       grpc::StatusCode::FAILED_PRECONDITION},
+       grpc::StatusCode::PERMISSION_DENIED},
       {"SyntaxError", [&] { client->open(kTemporal, QStringLiteral("SELECT FROM WHERE")); },
        grpc::StatusCode::INVALID_ARGUMENT},
       {"UnknownColumn", [&] { client->open(kTemporal, QStringLiteral("SELECT NO_SUCH FROM NM_VOREL")); },

@@ -1,0 +1,48 @@
+#include "core/client_limits.h"
+
+#include "core/sql_text.h"
+
+namespace zentio::server {
+
+void checkStatementSize(const QString& statement, std::size_t params) {
+  if (statement.size() > kMaxStatementLength) {
+    throw sql::StatementRefused(
+        QStringLiteral("La sentencia supera el tamaño máximo de %1 caracteres").arg(kMaxStatementLength));
+  }
+  if (params > kMaxStatementParams) {
+    throw sql::StatementRefused(
+        QStringLiteral("La sentencia supera el máximo de %1 parámetros").arg(kMaxStatementParams));
+  }
+}
+
+void refuseNulCharacters(const QString& text, const QString& what) {
+  if (text.contains(QChar(u'\0'))) {
+    throw sql::StatementRefused(QStringLiteral("%1 contiene el carácter nulo (NUL), que no se admite").arg(what));
+  }
+}
+
+void refuseNulCharacters(const db::Variant& value, const QString& what) {
+  if (value.isText()) return refuseNulCharacters(value.toString(), what);
+  if (value.isArray()) {
+    for (int i = 0; i < value.count(); ++i) refuseNulCharacters(value.at(i), what);
+  }
+}
+
+QString SessionBusy::message() {
+  return QStringLiteral("La sesión ya tiene %1 solicitudes en curso; espere a que terminen").arg(kMaxSessionCalls);
+}
+
+SessionCalls::Slot::Slot(SessionCalls& calls, QString token) : calls_(calls), token_(std::move(token)) {
+  std::lock_guard lock(calls_.mutex_);
+  int& running = calls_.running_[token_];
+  if (running >= kMaxSessionCalls) throw SessionBusy();
+  ++running;
+}
+
+SessionCalls::Slot::~Slot() {
+  std::lock_guard lock(calls_.mutex_);
+  auto it = calls_.running_.find(token_);
+  if (it != calls_.running_.end() && --it->second <= 0) calls_.running_.erase(it);
+}
+
+}  // namespace zentio::server
