@@ -52,10 +52,12 @@ db::Variant typedValue(const Param& param, const QString& statement) {
       case db::FieldType::Graphic: return v.toBytes();
       default: return v.toString();
     }
-  } catch (const std::exception& e) {
-    throw SqlError(QStringLiteral("Parameter %1: %2").arg(param.name, QString::fromUtf8(e.what())), statement);
+  } catch (const std::exception&) {
   }
-  throw SqlError(QStringLiteral("Parameter %1: \"%2\" is not a valid date").arg(param.name, v.toString()), statement);
+  // The value itself stays out of the message: errors reach the log.
+  throw SqlError(QStringLiteral("Parameter %1: the value is not a valid %2")
+                     .arg(param.name, QString::fromUtf8(db::fieldTypeName(param.type))),
+                 statement);
 }
 
 QString dateTimeText(const QDateTime& value) {

@@ -104,7 +104,17 @@ bool isAllowedSqliteFunction(const QString& lowerName) {
   return allowed.contains(lowerName);
 }
 
-void SqliteClientGuard::install(const ClientPolicy& policy, QHash<QString, int> companyColumns) {
+bool SqliteClientGuard::isStoredName(const QString& upper) const {
+  static const char* const kCatalogues[] = {"PRAGMA_", "SQLITE_", "JSON_", "DBSTAT", "FTS", "RTREE"};
+  for (const char* prefix : kCatalogues) {
+    if (upper.startsWith(QLatin1String(prefix))) return true;
+  }
+  return storedNames_.contains(upper);
+}
+
+void SqliteClientGuard::install(const ClientPolicy& policy, QHash<QString, int> companyColumns,
+                                QSet<QString> storedNames) {
+  storedNames_ = std::move(storedNames);
   policy_ = &policy;
   companyColumns_ = std::move(companyColumns);
   sqlite3_set_authorizer(db_, &SqliteClientGuard::authorize, this);
@@ -164,15 +174,19 @@ int SqliteClientGuard::refuse(StatementDenied::Reason reason, QString message, W
 int SqliteClientGuard::decide(int action, const char* a, const char* b, const char* database, const char* inner) {
   using Reason = StatementDenied::Reason;
   const ClientPolicy& policy = *policy_;
-  const bool mainSchema = database == nullptr || qstrcmp(database, "main") == 0;
+  const bool mainSchema = database != nullptr && qstrcmp(database, "main") == 0;
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_READ: {
       // The fourth argument names a trigger, a view or a common table expression alike: it proves nothing,
       // so every read, wherever it is written, must be of a readable table.
+      // A table read for no column of its own (COUNT(*), EXISTS) comes without its schema's name, as does a
+      // recursive table expression reading itself: the name decides, and only a name that no stored table,
+      // view or catalogue has is the statement's own.
       const QString table = upperName(a);
-      if (mainSchema && policy.readTables.contains(table)) return SQLITE_OK;
+      if (policy.readTables.contains(table) && (mainSchema || database == nullptr)) return SQLITE_OK;
+      if (database == nullptr && !isStoredName(table)) return SQLITE_OK;
       return refuse(Reason::Table, QStringLiteral("La sentencia no puede leer la tabla %1").arg(table));
     }
     case SQLITE_FUNCTION: {
@@ -190,15 +204,15 @@ int SqliteClientGuard::decide(int action, const char* a, const char* b, const ch
       // Changes are never written inside a view or a table expression, so here the fourth argument is one of the
       // schema's triggers (a client cannot create one): its own kind of change follows from the statement's.
       if (inner != nullptr) return SQLITE_OK;
-      const WriteKind kind = action == SQLITE_INSERT ? kWriteInsert
+      const WriteKind kind = action == SQLITE_INSERT   ? kWriteInsert
                              : action == SQLITE_UPDATE ? kWriteUpdate
                                                        : kWriteDelete;
       if ((policy.writeKinds & kind) == 0) {
         const char* verb = kind == kWriteInsert ? "insertar" : kind == kWriteUpdate ? "actualizar" : "borrar";
-        return refuse(Reason::WriteKind,
-                      QStringLiteral("El usuario no tiene permiso para %1 registros de %2")
-                          .arg(QString::fromLatin1(verb), table),
-                      kind);
+        return refuse(
+            Reason::WriteKind,
+            QStringLiteral("El usuario no tiene permiso para %1 registros de %2").arg(QString::fromLatin1(verb), table),
+            kind);
       }
       changes_ = true;
       return SQLITE_OK;
@@ -206,9 +220,8 @@ int SqliteClientGuard::decide(int action, const char* a, const char* b, const ch
     default: break;
   }
   const char* command = commandName(action);
-  return refuse(Reason::Command,
-                QStringLiteral("Sentencia no permitida: %1. Solo se consultan o modifican datos")
-                    .arg(QString::fromLatin1(*command ? command : "orden de administración")));
+  return refuse(Reason::Command, QStringLiteral("Sentencia no permitida: %1. Solo se consultan o modifican datos")
+                                     .arg(QString::fromLatin1(*command ? command : "orden de administración")));
 }
 
 void SqliteClientGuard::preupdate(void* self, sqlite3* db, int op, const char*, const char* table, long long,

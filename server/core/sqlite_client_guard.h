@@ -7,6 +7,7 @@
 #include "core/client_policy.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -24,8 +25,9 @@ class SqliteClientGuard {
   SqliteClientGuard& operator=(const SqliteClientGuard&) = delete;
 
   // `policy` stays the caller's and must outlive the installation. `companyColumns` gives, for each table the
-  // policy may change, the column index of COD_EMPR (or -1).
-  void install(const ClientPolicy& policy, QHash<QString, int> companyColumns);
+  // policy may change, the column index of COD_EMPR (or -1); `storedNames` the upper-case names of the
+  // database's tables and views.
+  void install(const ClientPolicy& policy, QHash<QString, int> companyColumns, QSet<QString> storedNames);
   void uninstall();
   bool active() const { return policy_ != nullptr; }
   const ClientPolicy* policy() const { return policy_; }
@@ -48,11 +50,12 @@ class SqliteClientGuard {
                         long long newKey);
   int decide(int action, const char* a, const char* b, const char* database, const char* inner);
   int refuse(StatementDenied::Reason reason, QString message, WriteKind kind = kWriteInsert);
-  bool companyAllowed(int op, const char* table);
+  bool isStoredName(const QString& upper) const;
 
   sqlite3* db_;
   const ClientPolicy* policy_ = nullptr;
   QHash<QString, int> companyColumns_;
+  QSet<QString> storedNames_;
   std::chrono::steady_clock::time_point deadline_;
   bool timedOut_ = false;
   bool changes_ = false;

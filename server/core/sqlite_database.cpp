@@ -274,7 +274,14 @@ class SqliteConnection : public Connection {
     if (policy->companies) {
       for (const QString& table : policy->writeTables) companyColumns.insert(table, companyColumn(table));
     }
-    guard_->install(*policy, std::move(companyColumns));
+    if (storedNames_.isEmpty()) {
+      Statement stmt =
+          prepare(QStringLiteral("SELECT upper(name) FROM sqlite_schema WHERE type IN ('table', 'view')"), {}, false);
+      while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        storedNames_.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0))));
+      }
+    }
+    guard_->install(*policy, std::move(companyColumns), storedNames_);
   }
 
   bool healthy() const { return sqlite3_get_autocommit(db_) != 0; }
@@ -449,6 +456,7 @@ class SqliteConnection : public Connection {
   bool readOnly_ = false;
   std::unique_ptr<SqliteClientGuard> guard_;
   QHash<QString, int> companyColumns_;  // COD_EMPR's column index by table, -1 for none
+  QSet<QString> storedNames_;           // the database's tables and views, upper case
 };
 
 // Connections are pooled: each serves one thread at a time, and SQLite's own locking orders the writers.

@@ -91,6 +91,8 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
       try {
         status = body(call);
       } catch (const SqlError& e) {
+        // The statement as run, with its parameter names; never the parameters' values.
+        if (!e.statement().isEmpty()) logEvent("statement-failed", {{"sql", e.statement()}, {"error", e.message()}});
         status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
       } catch (const sql::StatementRefused& e) {
         status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());

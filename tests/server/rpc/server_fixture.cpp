@@ -16,6 +16,7 @@ void ServerFixture::SetUp() {
   options.databaseUrl = url_;
   options.listen = QStringLiteral("127.0.0.1:0");
   options.dataDir = dir_.filePath(QStringLiteral("data"));
+  options.statementTimeoutMs = statementTimeoutMs_;
   server_ = std::make_unique<AppServer>(options);
   server_->start();
   // The PostgreSQL database is shared by the program's tests: each starts from empty tables.

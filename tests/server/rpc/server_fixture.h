@@ -31,6 +31,7 @@ class ServerFixture : public ::testing::TestWithParam<TestEngine> {
   std::shared_ptr<Connection> direct() { return server_->database().acquire(); }
   int count(const QString& sql);
 
+  int statementTimeoutMs_ = 30000;  // a fixture may lower it before SetUp
   QTemporaryDir dir_;
   QString url_;
   QString password_;
