@@ -91,7 +91,7 @@ class ClientStatementAttackTest : public ServerFixture {
 struct ReadAttack {
   const char* name;
   const char* statement;
-  bool awaitsClientRole;  // on PostgreSQL the text check still lets it through
+  bool sqliteOnly;  // PostgreSQL reads the text as a statement of no table (a dollar-quoted string)
 };
 
 // Each names a server table the way one engine or another reads it.
@@ -103,7 +103,7 @@ const ReadAttack kReadAttacks[] = {
     {"BracketIdentifier", "SELECT * FROM [ZN_CLAVE]", false},
     {"BacktickIdentifier", "SELECT * FROM `ZN_CLAVE`", false},
     {"SchemaQualified", "SELECT * FROM main.ZN_CLAVE", false},
-    {"NestedBlockComments", "SELECT HAS_CLAV FROM /* /* */ ZN_CLAVE -- */ NM_VOREL", true},
+    {"NestedBlockComments", "SELECT HAS_CLAV FROM /* /* */ ZN_CLAVE -- */ NM_VOREL", false},
     {"DollarQuotes", "SELECT $a$, HAS_CLAV FROM ZN_CLAVE WHERE $a$ IS NULL", true},
     {"EscapeString", "SELECT HAS_CLAV FROM ZN_CLAVE WHERE 'x' <> E'\\'' --'", false},
     {"Subquery", "SELECT (SELECT MAX(HAS_CLAV) FROM ZN_CLAVE) AS H FROM NM_VOREL", false},
@@ -114,29 +114,21 @@ const ReadAttack kReadAttacks[] = {
     {"ExistsOnly", "SELECT 1 FROM NM_VOREL WHERE EXISTS (SELECT 1 FROM ZN_CLAVE)", false},
     {"Union", "SELECT NOM_EMPL FROM NM_VOREL UNION SELECT HAS_CLAV FROM ZN_CLAVE", false},
     {"Sessions", "SELECT TOK_SESI FROM ZN_SESION", false},
-    {"Grants", "SELECT * FROM ZN_PERMI", true},
-    {"Catalogue", "SELECT sql FROM sqlite_master", true},
+    {"Grants", "SELECT * FROM ZN_PERMI", false},
+    {"Catalogue", "SELECT sql FROM sqlite_master", false},
     {"TableValuedPragma", "SELECT * FROM pragma_table_info('ZN_CLAVE')", false},
-    {"UnicodeIdentifier", "SELECT * FROM U&\"zn_clave\"", true},
+    {"UnicodeIdentifier", "SELECT * FROM U&\"zn_clave\"", false},
 };
 
 TEST_P(ClientStatementAttackTest, TheServersTablesAreNeverReadInAnyDisguise) {
   auto client = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
-  QStringList awaiting;
   for (const ReadAttack& attack : kReadAttacks) {
+    if (postgres() && attack.sqliteOnly) continue;
     SCOPED_TRACE(attack.name);
     const Answer answer =
         answerOf([&] { return client->open(kTemporal, QString::fromUtf8(attack.statement)).rows.size(); });
-    if (postgres() && attack.awaitsClientRole && !refused(answer.code)) {
-      awaiting << QString::fromUtf8(attack.name);
-      continue;
-    }
     EXPECT_TRUE(refused(answer.code)) << "code " << answer.code << ", rows " << answer.rows;
     EXPECT_EQ(answer.rows, 0u);
-  }
-  if (!awaiting.isEmpty()) {
-    GTEST_SKIP() << "AWAITING THE POSTGRESQL CLIENT ROLE: these reads still get through the text check: "
-                 << awaiting.join(QStringLiteral(", ")).toStdString();
   }
 }
 
@@ -269,26 +261,29 @@ TEST_P(ClientStatementAttackTest, AnApplyTouchingAnotherCompanyIsRefusedWhole) {
   EXPECT_EQ(count(QStringLiteral("SELECT 1 FROM NM_VOREL WHERE NOM_EMPL = 'Cambiada' AND COD_EMPR = 1")), 1);
 }
 
-TEST_P(ClientStatementAttackTest, AGroupStatementTouchingAnotherCompanyIsRefusedWhole) {
+TEST_P(ClientStatementAttackTest, AGroupStatementNeverChangesAnotherCompany) {
   auto client = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
-  if (postgres()) {
-    GTEST_SKIP() << "AWAITING ROW-LEVEL SECURITY ON POSTGRESQL: a group statement's rows of other companies are "
-                    "checked by the engine on SQLite only";
-  }
-  const QString before = snapshot();
+  const QString otherCompany =
+      QStringLiteral("SELECT 1 FROM NM_VOREL WHERE COD_EMPR = 2 AND COD_EMPL = 20 AND NOM_EMPL = 'Otra'");
   for (const char* statement :
        {"UPDATE NM_VOREL SET NOM_EMPL = 'X'", "DELETE FROM NM_VOREL WHERE COD_EMPR = 2",
         "UPDATE NM_VOREL SET COD_EMPR = 2 WHERE COD_EMPR = 1", "DELETE FROM NM_VOREL WHERE COD_EMPL IN (10, 20)"}) {
     SCOPED_TRACE(statement);
+    const QString before = snapshot();
     const auto [status, message] = groupStatement(*client, QString::fromUtf8(statement));
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(message, QStringLiteral("El usuario no tiene permiso sobre los registros de la empresa 2"));
+    EXPECT_EQ(count(otherCompany), 1);
+    if (!postgres()) {
+      // SQLite refuses the statement whole; row-level security on PostgreSQL changes only the rows the session
+      // sees, its own company's.
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(message, QStringLiteral("El usuario no tiene permiso sobre los registros de la empresa 2"));
+      EXPECT_EQ(snapshot(), before);
+    }
   }
-  EXPECT_EQ(snapshot(), before);
   const auto [status, message] =
       groupStatement(*client, QStringLiteral("UPDATE NM_VOREL SET NOM_EMPL = 'Y' WHERE COD_EMPR = 1"));
   EXPECT_EQ(status, 1) << message.toStdString();
-  EXPECT_EQ(count(QStringLiteral("SELECT 1 FROM NM_VOREL WHERE NOM_EMPL = 'Y'")), 1);
+  EXPECT_EQ(count(otherCompany), 1);
 }
 
 TEST_P(ClientStatementAttackTest, OpeningNeedsTheConsultRight) {
@@ -370,7 +365,6 @@ const QString kRunaway =
     QStringLiteral("WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R) SELECT COUNT(*) FROM R");
 
 TEST_P(StatementDeadlineTest, ARunawayStatementIsEndedAtItsDeadline) {
-  if (postgres()) GTEST_SKIP() << "AWAITING statement_timeout IN THE POSTGRESQL DRIVER";
   auto client = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
   QElapsedTimer timer;
   timer.start();
@@ -383,11 +377,11 @@ TEST_P(StatementDeadlineTest, ARunawayStatementIsEndedAtItsDeadline) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(message.contains(QStringLiteral("tiempo máximo"))) << message.toStdString();
   EXPECT_EQ(count(QStringLiteral("SELECT 1 FROM NM_VOREL")), 2);
-  EXPECT_EQ(client->open(kTemporal, QStringLiteral("SELECT * FROM NM_VOREL")).rows.size(), 2u);
+  // Row-level security on PostgreSQL shows a session only the companies it holds a grant for.
+  EXPECT_EQ(client->open(kTemporal, QStringLiteral("SELECT * FROM NM_VOREL")).rows.size(), postgres() ? 1u : 2u);
 }
 
 TEST_P(StatementDeadlineTest, OneSessionRunsOnlyAFewStatementsAtOnce) {
-  if (postgres()) GTEST_SKIP() << "AWAITING statement_timeout IN THE POSTGRESQL DRIVER";
   auto first = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
   std::vector<std::future<int>> calls;
   for (int i = 0; i < 8; ++i) {
