@@ -573,6 +573,11 @@ class PgConnection : public Connection {
     if (own) {
       steps.push_back({read ? "BEGIN READ ONLY" : "BEGIN"});
       roles.push_back(StepRole::Other);
+    } else if (clientRoleSet_) {
+      // A second client statement in the transaction (an apply's check after its update): the settings are the
+      // server's to make, so the role goes back first.
+      steps.push_back({"RESET ROLE"});
+      roles.push_back(StepRole::Other);
     }
     steps.push_back({setup, &setupParams});
     roles.push_back(StepRole::Setup);

@@ -1,6 +1,7 @@
 // The rebuilt statements against a real in-process server on both engines: the plain form and every join form
 // run and return the expected card requests of a small company with employees, contracts and requests.
 
+#include "auth/users.h"
 #include "qbe_test_support.h"
 
 #include "data/data_server_fixture.h"
@@ -44,6 +45,12 @@ class QbeServerTest : public data::testing::DataServerTest {
                      .arg(QLatin1String(row)));
     }
     connection_ = loggedIn(QStringLiteral("ANA"), QStringLiteral("all"));
+    // Ana works for both companies, so that a query without a company reads the rows of each.
+    c->execute(
+        QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, INI_EMPR, NOM_EMPR, NIT_EMPR) VALUES (2, 'DOS', "
+                       "'Segunda', 900200)"));
+    c->execute(QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('ANA', 2)"));
+    server::grantRights(*c, QStringLiteral("ANA"), QStringLiteral("ZNmVorel"), 2, QStringLiteral("all"));
     provider_ = std::make_unique<ForwardingProvider>(*connection_);
     qry_.setProviderName(QStringLiteral("DtsPTemporal"));
     qry_.setRemoteServer(provider_.get());

@@ -323,6 +323,7 @@ TEST_P(ContractTest, BadRequestsGetAnErrorAndTheServerKeepsServing) {
     const char* name;
     std::function<void()> call;
     int code;
+    int postgresCode = -1;  // where PostgreSQL's client role answers otherwise; -1: the same
   };
   std::vector<db::Variant> none;
   const Bad bad[] = {
@@ -330,12 +331,13 @@ TEST_P(ContractTest, BadRequestsGetAnErrorAndTheServerKeepsServing) {
        grpc::StatusCode::PERMISSION_DENIED},
       {"TwoStatements",
        [&] { client->open(kTemporal, QStringLiteral("SELECT 1 FROM NM_VOREL; DELETE FROM NM_VOREL")); },
-       grpc::StatusCode::INVALID_ARGUMENT},
+       grpc::StatusCode::INVALID_ARGUMENT, grpc::StatusCode::PERMISSION_DENIED},
       {"WriteThroughOpen",
        [&] { client->open(kTemporal, QStringLiteral("WITH D AS (DELETE FROM NM_VOREL RETURNING 1) SELECT * FROM D")); },
-       grpc::StatusCode::INVALID_ARGUMENT},
+       grpc::StatusCode::INVALID_ARGUMENT, grpc::StatusCode::PERMISSION_DENIED},
+      // The client role does not see the server's schema: to it the table does not exist.
       {"Passwords", [&] { client->open(kTemporal, QStringLiteral("SELECT * FROM zn_clave")); },
-       grpc::StatusCode::PERMISSION_DENIED},
+       grpc::StatusCode::PERMISSION_DENIED, grpc::StatusCode::INVALID_ARGUMENT},
       {"PasswordsByApply",
        [&] {
          client->apply(kTemporal, QStringLiteral("SELECT * FROM ZN_CLAVE"), {insertCard(1, 1, QStringLiteral("x"))});
@@ -367,7 +369,8 @@ TEST_P(ContractTest, BadRequestsGetAnErrorAndTheServerKeepsServing) {
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.name);
-    EXPECT_EQ(codeOf(b.call), b.code);
+    const bool postgres = GetParam() == TestEngine::Postgres && b.postgresCode >= 0;
+    EXPECT_EQ(codeOf(b.call), postgres ? b.postgresCode : b.code);
   }
   // A message that is not a protocol buffer at all.
   grpc::GenericStub stub(grpc::CreateChannel(target().toStdString(), grpc::InsecureChannelCredentials()));

@@ -63,7 +63,7 @@ TEST_P(ZentioctlTest, CallAndOpenAfterLogin) {
   const Run refused =
       run({QStringLiteral("open"), QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM ZN_CLAVE")});
   EXPECT_NE(refused.code, 0);
-  EXPECT_TRUE(refused.err.contains(QStringLiteral("ZN_CLAVE"))) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("ZN_CLAVE"), Qt::CaseInsensitive)) << refused.err.toStdString();
 }
 
 TEST_P(ZentioctlTest, WrongPasswordAndPasswordOnTheCommandLineAreRefused) {
