@@ -58,10 +58,27 @@ class CatalogCache {
     std::lock_guard lock(mutex_);
     return &(tables_[oid] = std::move(columns));
   }
+  bool uniqueKeysLoaded() {
+    std::lock_guard lock(mutex_);
+    return uniqueLoaded_;
+  }
+  void storeUniqueKeys(std::map<QString, QString> keys) {
+    std::lock_guard lock(mutex_);
+    uniqueKeys_ = std::move(keys);
+    uniqueLoaded_ = true;
+  }
+  // "cod_empr, nro_carn" for a unique index or constraint; empty when unknown.
+  QString uniqueColumns(const QString& name) {
+    std::lock_guard lock(mutex_);
+    auto it = uniqueKeys_.find(name);
+    return it == uniqueKeys_.end() ? QString() : it->second;
+  }
 
  private:
   std::mutex mutex_;
   std::map<unsigned, TableColumns> tables_;
+  bool uniqueLoaded_ = false;
+  std::map<QString, QString> uniqueKeys_;
 };
 
 db::FieldType typeOfColumn(unsigned oid, int modifier, bool fromTable, int* size) {
@@ -457,6 +474,16 @@ class PgConnection : public Connection {
       }
     }
     if (client && state == QLatin1String("42501")) throw denied(res);
+    // Under row-level security the engine leaves the key out of a unique violation's detail; the key's columns
+    // (never its values) are named again, in the engine's words, so the client can say which fields clash.
+    if (client && state == QLatin1String("23505") && errorField(res, PG_DIAG_MESSAGE_DETAIL).isEmpty()) {
+      const QString columns = catalog_.uniqueColumns(errorField(res, PG_DIAG_CONSTRAINT_NAME));
+      if (!columns.isEmpty()) {
+        throw SqlError(
+            errorField(res, PG_DIAG_MESSAGE_PRIMARY) + QStringLiteral("\nKey (%1)=() already exists.").arg(columns),
+            sql);
+      }
+    }
     if (client && state == QLatin1String("25006")) {
       throw StatementDenied(StatementDenied::Reason::Write,
                             QStringLiteral("Solo se pueden abrir consultas que no modifican datos"));
@@ -532,12 +559,30 @@ class PgConnection : public Connection {
   // session's identity, time limit and write list as transaction settings, the client role; then the engine parses
   // it as the body of a PREPARE, which takes exactly one SELECT, INSERT, UPDATE or DELETE and nothing else, and
   // only then runs it. A step that fails skips the rest.
+  // The suite's unique indexes and their columns, read once for the whole pool (the catalogue is readable by
+  // every role).
+  void loadUniqueKeys() {
+    Result res(PQexec(conn_,
+                      "SELECT i.relname, string_agg(a.attname, ', ' ORDER BY k.ord) FROM pg_index x "
+                      "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = i.relnamespace "
+                      "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
+                      "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
+                      "WHERE x.indisunique AND n.nspname = 'public' GROUP BY i.relname"));
+    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK) return;
+    std::map<QString, QString> keys;
+    for (int r = 0; r < PQntuples(res.get()); ++r) {
+      keys[QString::fromUtf8(PQgetvalue(res.get(), r, 0))] = QString::fromUtf8(PQgetvalue(res.get(), r, 1));
+    }
+    catalog_.storeUniqueKeys(std::move(keys));
+  }
+
   Result execClient(const QString& sql, const Bound& bound) {
     if (clientRole_.isEmpty()) {
       throw SqlError(QStringLiteral("La base de datos no tiene rol para las sentencias de los clientes: ejecute "
                                     "zentioctl init con --admin-url"),
                      sql);
     }
+    if (!catalog_.uniqueKeysLoaded()) loadUniqueKeys();
     const ClientPolicy& policy = *policy_;
     const bool own = PQtransactionStatus(conn_) == PQTRANS_IDLE;
     const bool read = policy.use == StatementUse::Read || readOnlyWanted_;
