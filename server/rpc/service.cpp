@@ -20,6 +20,12 @@ bool sameSession(const Session& a, const Session& b) {
          a.bridgeKind == b.bridgeKind && a.bridgeTarget == b.bridgeTarget;
 }
 
+// An engine's message for the log: its first line. Later lines are details that may repeat the values of the
+// row (a unique key's), which never go to the log.
+QString logged(const QString& message) {
+  return message.section(u'\n', 0, 0);
+}
+
 grpc::Status error(grpc::StatusCode code, const QString& message) {
   return grpc::Status(code, message.toStdString());
 }
@@ -92,7 +98,8 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
         status = body(call);
       } catch (const SqlError& e) {
         // The statement as run, with its parameter names; never the parameters' values.
-        if (!e.statement().isEmpty()) logEvent("statement-failed", {{"sql", e.statement()}, {"error", e.message()}});
+        if (!e.statement().isEmpty())
+          logEvent("statement-failed", {{"sql", e.statement()}, {"error", logged(e.message())}});
         status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
       } catch (const sql::StatementRefused& e) {
         status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
@@ -116,7 +123,7 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
                    {"user", user},
                    {"status", status.ok() ? QStringLiteral("ok") : QString::number(status.error_code())},
                    {"ms", QString::number(timer.elapsed())},
-                   {"error", QString::fromStdString(status.error_message())}});
+                   {"error", logged(QString::fromStdString(status.error_message()))}});
   return status;
 }
 
