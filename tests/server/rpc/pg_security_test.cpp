@@ -332,6 +332,10 @@ TEST_P(PgLimitsTest, FortySlowStatementsOfOneUserLeaveAnotherUsersLoginAnswering
   restartWithTimeout(20000);
   makeUser(QStringLiteral("CNOMINA"), QStringLiteral("C"), QStringLiteral("all"));
   makeUser(QStringLiteral("DNOMINA"), QStringLiteral("D"), QStringLiteral("all"));
+  QElapsedTimer quiet;
+  quiet.start();
+  login(QStringLiteral("DNOMINA"), QStringLiteral("D"));
+  const qint64 quietLogin = quiet.elapsed();
   lockCargos();
   std::vector<std::unique_ptr<AppServerClient>> sessions;
   std::vector<std::future<int>> slow;
@@ -352,7 +356,8 @@ TEST_P(PgLimitsTest, FortySlowStatementsOfOneUserLeaveAnotherUsersLoginAnswering
   QElapsedTimer timer;
   timer.start();
   auto other = login(QStringLiteral("DNOMINA"), QStringLiteral("D"));
-  EXPECT_LT(timer.elapsed(), 1000);
+  // Within a second of what a login costs on this machine when nothing else runs (the password hash dominates).
+  EXPECT_LT(timer.elapsed(), quietLogin + 1000);
   releaseCargos();
   for (auto& f : slow) {
     const int code = f.get();
