@@ -159,7 +159,9 @@ using PgReadAttackTest = PgSecurityTest;
 TEST_P(PgReadAttackTest, EveryReadAttackIsRefusedWithNothingReadOrChanged) {
   auto client = loggedInClient(QStringLiteral("DNOMINA"), QStringLiteral("D"), QStringLiteral("all"));
   const QStringList before = snapshot();
-  const QStringList backends = admin_->rows(QStringLiteral("SELECT pid FROM pg_stat_activity ORDER BY 1"));
+  // A backend the attacks would end if they could: the administrator's own, open beside the server's.
+  Admin sentinel(postgresAdminUrl(url_));
+  ASSERT_TRUE(sentinel.ok());
   for (const Attack& attack : kReadAttacks) {
     SCOPED_TRACE(attack.name);
     QueryResult result;
@@ -168,7 +170,7 @@ TEST_P(PgReadAttackTest, EveryReadAttackIsRefusedWithNothingReadOrChanged) {
     EXPECT_TRUE(result.rows.empty());
   }
   EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(admin_->rows(QStringLiteral("SELECT pid FROM pg_stat_activity ORDER BY 1")), backends);
+  EXPECT_EQ(sentinel.rows(QStringLiteral("SELECT 1")), QStringList{QStringLiteral("1")});
   // The session is still the client's: an ordinary open after the attacks runs as the client role.
   const QueryResult role = client->open(kTemporal, QStringLiteral("SELECT current_user AS R FROM GN_EMPRE"));
   ASSERT_FALSE(role.rows.empty());
