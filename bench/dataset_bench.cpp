@@ -85,7 +85,8 @@ void DataSetAppend(benchmark::State& state) {
 void PlainAppend(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<PlainRow> v;
-    for (int i = 0; i < kRows; ++i) v.push_back({i, nameFor(i), unitFor(i), i * 1.5, dateFor(i)});
+    // Grows as the dataset does, which does not know the count either.
+    for (int i = 0; i < kRows; ++i) v.push_back({i, nameFor(i), unitFor(i), i * 1.5, dateFor(i)});  // NOLINT
     benchmark::DoNotOptimize(v.data());
   }
 }

@@ -65,8 +65,10 @@ double percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
+namespace {
+
 // "open" as the only argument runs the first measure alone (for a profiler).
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const bool openOnly = argc > 1 && std::string(argv[1]) == "open";
   setLogEnabled(false);
   QTemporaryDir dir;
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
   std::vector<double> openLatency, applyLatency;
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
+  threads.reserve(kSessions);
   for (int s = 0; s < kSessions; ++s) {
     threads.emplace_back([&, s] {
       try {
@@ -177,4 +180,17 @@ int main(int argc, char** argv) {
   client->disconnect();
   server.shutdown();
   return failures.load() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_server: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "bench_server: unexpected error\n");
+  }
+  return 1;
 }

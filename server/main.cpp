@@ -32,7 +32,7 @@ QByteArray readSecretKey(const QString& path) {
   if (content.size() == 32) return content;
   const QByteArray trimmed = content.trimmed();
   if (trimmed.size() == 64) {
-    const QByteArray key = QByteArray::fromHex(trimmed);
+    QByteArray key = QByteArray::fromHex(trimmed);
     if (key.size() == 32) return key;
   }
   throw std::runtime_error("the secret key file must hold 32 bytes (raw or as 64 hexadecimal digits)");
@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     server.wait();
     if (stopper.joinable()) {
       // A server that stopped for another reason still releases the waiting thread.
-      pthread_kill(stopper.native_handle(), SIGTERM);
+      // It waits in sigwait for SIGTERM: the signal is its wake-up, taken by sigwait, and ends no thread.
+      pthread_kill(stopper.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
       stopper.join();
     }
   } catch (const std::exception& e) {

@@ -50,7 +50,7 @@ bool screenshot(QWidget& form, const QString& file) {
 bool printToPdf(cardrequest::TFrmNmVorel& form, const QString& file, const std::function<void()>& command) {
   bool written = false;
   const QString title = QString::fromUtf8(cardrequest::TFrmNmVorel::kCaption);
-  form.showReport = [&](const QString&, report::Document document, bool) {
+  form.showReport = [&](const QString&, const report::Document& document, bool) {
     written = report::writePdf(document, file, title);
   };
   // A list is written page by page as the run completes them.

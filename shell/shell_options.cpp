@@ -136,7 +136,7 @@ QString readPasswordFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) throw OptionsError("cannot read the password file " + path.toStdString());
   QByteArray line = file.readLine();
   while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-  const QString password = QString::fromUtf8(line);
+  QString password = QString::fromUtf8(line);
   line.fill('\0');
   return password;
 }
@@ -148,7 +148,7 @@ QString passwordFromOptions(const ShellOptions& options) {
     if (!qEnvironmentVariableIsSet(name.constData())) {
       throw OptionsError("the environment variable " + name.toStdString() + " is not set");
     }
-    const QString password = qEnvironmentVariable(name.constData());
+    QString password = qEnvironmentVariable(name.constData());
     qunsetenv(name.constData());
     return password;
   }

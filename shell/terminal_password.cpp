@@ -25,7 +25,7 @@ QString askPasswordOnTerminal(bool& asked) {
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) line.push_back(static_cast<char>(c));
   if (restore) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
   std::fputs("\n", stderr);
-  const QString password = QString::fromLocal8Bit(line);
+  QString password = QString::fromLocal8Bit(line);
   std::fill(line.begin(), line.end(), '\0');
   return password;
 }

@@ -78,7 +78,7 @@ bool isProtectedTable(const QString& upperName) {
 }
 
 QString checkClientStatement(const QString& statement, StatementUse use) {
-  const QString single = withoutFinalSemicolon(statement);
+  QString single = withoutFinalSemicolon(statement);
   const QStringList words = sql::words(single);
   if (words.isEmpty()) throw sql::StatementRefused(QStringLiteral("Empty statement"));
   const QString& first = words.first();

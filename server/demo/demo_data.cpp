@@ -92,7 +92,7 @@ void insert(Connection& c, const char* sql, const std::vector<Param>& params) {
 }
 
 QString writeFile(const QString& dataDir, const QString& relative, const QByteArray& bytes) {
-  const QString path = QDir(dataDir).filePath(relative);
+  QString path = QDir(dataDir).filePath(relative);
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -310,7 +310,7 @@ void loadRequests(Connection& c, const std::vector<Person>& people, const QDateT
       if (person.company == company.code) ofCompany.push_back(&person);
     }
     for (int k = 0; k < 3; ++k) {
-      const Person& person = *ofCompany[static_cast<std::size_t>(k * 4 + 2)];
+      const Person& person = *ofCompany[static_cast<std::size_t>(k) * 4 + 2];
       ++sequence;
       // The first company has numbered cards already; the second starts from none.
       const Variant cardNumber = company.code == 1 && k < 2 ? sm(k + 1) : Variant::null();

@@ -12,7 +12,7 @@ namespace zentio::server::methods {
 namespace {
 
 // Settings texts are a handful of sections; anything far larger is not one.
-constexpr qsizetype kMaxSettingsText = 64 * 1024;
+constexpr qsizetype kMaxSettingsText = qsizetype{64} * 1024;
 
 ServedFiles servedFiles(const CallContext& context) {
   return {context.settings.filesDir, context.settings.databaseFiles};

@@ -96,7 +96,7 @@ db::Variant buscarPathProgramaArreglo(CallContext& context, std::vector<db::Vari
                                  {{QStringLiteral("COD_PROG"), db::Variant(program.toUpper()), db::FieldType::String}});
     targets << (result.rows.empty() ? QString() : result.rows.front().front().toDisplayString().trimmed());
   }
-  const db::Variant answer = db::Variant::arrayOf({db::Variant(targets.join(QLatin1Char(',')))});
+  db::Variant answer = db::Variant::arrayOf({db::Variant(targets.join(QLatin1Char(',')))});
   args[4] = answer;
   return answer;
 }

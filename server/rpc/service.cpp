@@ -153,7 +153,7 @@ grpc::Status AppServerService::openProvider(grpc::ServerContext* context, OpenSt
     return error(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("The open request could not be read"));
   }
   std::string encoded;
-  const grpc::Status status = withSession(context, "open", text(request.provider()), true, [&](CallContext& call) {
+  grpc::Status status = withSession(context, "open", text(request.provider()), true, [&](CallContext& call) {
     std::vector<Param> params;
     params.reserve(static_cast<size_t>(request.params_size()));
     for (const appserver::Parameter& p : request.params()) params.push_back(fromWire(p));

@@ -63,7 +63,7 @@ void TFrmNmVorel::loadPhotoFolderSettings() {
 void TFrmNmVorel::SpdBtnFotoClick() {
   const std::optional<QString> chosen = ui::dialogs().openFile(OpenPictureDialog1);
   if (!chosen || dtm_.QryNmVorel.isEmpty()) return;
-  const QString path = *chosen;
+  const QString& path = *chosen;
   if (QLatin1Char('.') + QFileInfo(path).suffix().toUpper() != QLatin1String(".BMP")) {
     throw Exception(
         QStringLiteral("El Formato del archivo no es valido solo "

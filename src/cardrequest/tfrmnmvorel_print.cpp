@@ -43,7 +43,7 @@ QString localLogoFolder() {
 QString logoFileName(const QString& serverPath) {
   QString path = serverPath.trimmed();
   path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
   if (name == QLatin1String(".") || name == QLatin1String("..")) return QString();
   return name;
 }

@@ -162,7 +162,7 @@ void SDCOMConnection::setConnected(bool connected) {
 }
 
 QString SDCOMConnection::endpoint() const {
-  const QString computer = util::trim(computerName_);
+  QString computer = util::trim(computerName_);
   if (computer.isEmpty()) return QStringLiteral("%1:%2").arg(QLatin1String(kLocalServerHost)).arg(kDefaultServerPort);
   // "host:port" and "[v6]:port" name their port; a bare host or v6 address takes the default one.
   const QString port = QString::number(kDefaultServerPort);

@@ -202,13 +202,13 @@ void TZDatasetLog::prepare() {
 QString TZDatasetLog::determineMainTable() const {
   if (const auto* remote = dynamic_cast<const SClientDataSet*>(dataSet_)) {
     if (remote->readOnly()) throw Exception(notModifiable());
-    const QString table = remote->sMainTable().trimmed();
+    QString table = remote->sMainTable().trimmed();
     if (table.isEmpty()) throw Exception(noMainTable());
     return table;
   }
   const auto* plain = dynamic_cast<const db::ClientDataSet*>(dataSet_);
   if (plain->readOnly()) throw Exception(notModifiable());
-  const QString table = firstFromTable(plain->commandText());
+  QString table = firstFromTable(plain->commandText());
   if (table.isEmpty()) throw Exception(noMainTable());
   return table;
 }

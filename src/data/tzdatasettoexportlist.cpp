@@ -34,7 +34,7 @@ int TZDatasetToExportList::IndexOf(const db::ClientDataSet* dataSet) const {
 }
 
 void TZDatasetToExportList::Delete(int index) {
-  items_.at(static_cast<std::size_t>(index));  // raises std::out_of_range for a position that is not there
+  (void)items_.at(static_cast<std::size_t>(index));  // raises std::out_of_range for a position that is not there
   items_.erase(items_.begin() + index);
 }
 

@@ -27,7 +27,7 @@ TZLngDictionary dictionaryOf(const QJsonObject& document, const char* member) {
   TZLngDictionary dictionary;
   const QJsonArray entries =
       document.value(QLatin1String(member)).toObject().value(QLatin1String("traducciones")).toArray();
-  for (const QJsonValue& entry : entries) {
+  for (const auto& entry : entries) {
     const QJsonObject pair = entry.toObject();
     dictionary.insert(keyOf(pair.value(QLatin1String("original")).toString()),
                       TZLanguage{util::trim(pair.value(QLatin1String("traducido")).toString())});

@@ -51,7 +51,7 @@ bool looksLikeDateMask(const QString& text, QChar separator) {
 // left its file under a name the list does not show).
 QString firstFreeQueryName(const QListWidget& listed, const std::function<QString(const QString&)>& fileOf) {
   for (int number = 1;; ++number) {
-    const QString name = kSql + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    QString name = kSql + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
     if (listed.findItems(name, Qt::MatchFixedString).isEmpty() && !QFile::exists(fileOf(name))) return name;
   }
 }

@@ -119,7 +119,7 @@ void TZSDBQbe::Inicializar(bool Auditor) {
 
 // The company code as it goes into the statement; empty when no company condition applies.
 QString TZSDBQbe::companyCode() const {
-  const QString code = util::trim(FCodEmpr);
+  QString code = util::trim(FCodEmpr);
   if (code.isEmpty() || code == u"0") return {};
   // The code is written into the statement as digits; anything else is not a company.
   if (!util::tryStrToInt(code)) throw Exception(messages::invalidInteger(code));

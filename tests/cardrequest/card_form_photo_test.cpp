@@ -35,12 +35,12 @@ class CardFormPhotoTest : public CardFormTest {
   QString bitmap(const QString& name, int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     image.fill(QColor(40, 90, 160));
-    const QString path = files_.filePath(name);
+    QString path = files_.filePath(name);
     EXPECT_TRUE(image.save(path, "BMP")) << path.toStdString();
     return path;
   }
   QString file(const QString& name, const QByteArray& bytes) {
-    const QString path = files_.filePath(name);
+    QString path = files_.filePath(name);
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);

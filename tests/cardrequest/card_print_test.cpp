@@ -88,7 +88,7 @@ class CardPrintTest : public CardFormTest {
   }
 
   void watch(TFrmNmVorel& screen) {
-    screen.showReport = [this, &screen](const QString& layout, report::Document document, bool) {
+    screen.showReport = [this, &screen](const QString& layout, const report::Document& document, bool) {
       const db::DataSet& logo = screen.dtm().CdsLogoEmpr;
       Shown s{layout, document.pageCount(), logo.recordCount(), {}};
       if (logo.recordCount() > 0) s.logo = logo.fieldByName(QStringLiteral("IMG_LOGO")).asBytes();
@@ -129,6 +129,7 @@ class CardPrintTest : public CardFormTest {
     std::vector<int> order;
     const db::DataSet& requests = module.QryNmVorel;
     const db::Field& sequence = requests.fieldByName(QStringLiteral("RMT_SOLI"));
+    order.reserve(static_cast<std::size_t>(requests.recordCount()));
     for (int row = 0; row < requests.recordCount(); ++row) order.push_back(requests.valueAt(row, sequence).toInt());
     return order;
   }

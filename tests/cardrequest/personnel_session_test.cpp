@@ -93,7 +93,7 @@ class PersonnelSessionTest : public CardFormTest {
     CardFormTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     startAs(QStringLiteral("CNOMINA"), QStringLiteral("C"));
-    form().showReport = [this](const QString& layout, report::Document document, bool) {
+    form().showReport = [this](const QString& layout, const report::Document& document, bool) {
       shownLayout_ = layout;
       shownCards_ = document.pageCount();
       for (const report::PageModel& page : document.pages) {

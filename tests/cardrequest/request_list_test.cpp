@@ -49,6 +49,7 @@ class RequestListScreenTest : public CardFormTest {
   std::vector<std::pair<double, int>> onScreen() {
     std::vector<std::pair<double, int>> rows;
     const db::DataSet& requests = dtm().QryNmVorel;
+    rows.reserve(static_cast<std::size_t>(requests.recordCount()));
     for (int row = 0; row < requests.recordCount(); ++row)
       rows.emplace_back(requests.valueAt(row, field(QStringLiteral("COD_EMPL"))).toDouble(),
                         requests.valueAt(row, field(QStringLiteral("RMT_SOLI"))).toInt());

@@ -23,7 +23,7 @@ namespace {
 // Keeps the requests the calls send, handing them on.
 class RecordingDispatch : public AppServerDispatch {
  public:
-  explicit RecordingDispatch(AppServerDispatch* real, db::Variant answer = {}) : real_(real), answer_(answer) {}
+  explicit RecordingDispatch(AppServerDispatch* real, db::Variant answer = {}) : real_(real), answer_(std::move(answer)) {}
   db::Variant call(const QString& method, std::vector<db::Variant>& args) override {
     methods.push_back(method);
     requests.push_back(args.at(0));

@@ -27,7 +27,7 @@ QString qtCoreFolder() {
   void* handle = dlopen("libQt6Core.so.6", RTLD_LAZY | RTLD_NOLOAD);
   link_map* map = nullptr;
   if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0) return {};
-  const QString folder = QFileInfo(QFile::decodeName(map->l_name)).absolutePath() + QLatin1Char('/');
+  QString folder = QFileInfo(QFile::decodeName(map->l_name)).absolutePath() + QLatin1Char('/');
   dlclose(handle);
   return folder;
 }

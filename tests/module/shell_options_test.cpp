@@ -16,7 +16,7 @@ using zentio::shell::readPasswordFile;
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content,
                   QFile::Permissions permissions) {
-  const QString path = dir.filePath(name);
+  QString path = dir.filePath(name);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the test file");
   file.write(content);

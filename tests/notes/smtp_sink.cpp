@@ -58,11 +58,11 @@ int freeLoopbackPort() {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
   ::close(s);
-  return ntohs(address.sin_port);
+  return ok ? ntohs(address.sin_port) : 0;
 }
 
 SmtpSink::~SmtpSink() {
@@ -119,7 +119,7 @@ std::vector<ReceivedMail> SmtpSink::messages() const {
     envelopeFile.open(QIODevice::ReadOnly);
     const QJsonObject envelope = QJsonDocument::fromJson(envelopeFile.readAll()).object();
     mail.envelopeFrom = envelope.value(u"from").toString();
-    for (const QJsonValue& to : envelope.value(u"to").toArray()) mail.envelopeTo << to.toString();
+    for (const auto& to : envelope.value(u"to").toArray()) mail.envelopeTo << to.toString();
     mail.login = envelope.value(u"login").toString();
     mail.tls = envelope.value(u"tls").toBool();
 
@@ -131,7 +131,7 @@ std::vector<ReceivedMail> SmtpSink::messages() const {
     mail.from = parsed.value(u"from").toString();
     mail.to = parsed.value(u"to").toString();
     mail.body = parsed.value(u"body").toString();
-    for (const QJsonValue& a : parsed.value(u"attachments").toArray()) {
+    for (const auto& a : parsed.value(u"attachments").toArray()) {
       mail.attachments.push_back({a.toObject().value(u"name").toString(),
                                   QByteArray::fromBase64(a.toObject().value(u"content").toString().toLatin1())});
     }

@@ -87,7 +87,7 @@ class QbeSavedQueriesTest : public ::testing::Test {
 };
 
 TEST_F(QbeSavedQueriesTest, NuevaConsultaWritesTheExpressionsOnOneLineAndTheOrdering) {
-  run([this](QDialog& d) {
+  run([](QDialog& d) {
     EXPECT_TRUE(listed(d).isEmpty()) << "no folder yet";
     auto& grid = control<QTableWidget>(d, "GrdQbe");
     typeInRow(grid, QStringLiteral("Nombres"), QStringLiteral("ANA"));

@@ -126,7 +126,7 @@ TEST_P(QbeTypedTest, TypedCriteriaComeBack) {
   EXPECT_EQ(call_.criterios, QStringLiteral("X") + c.criterios);
   for (const auto& [row, text] : c.typed) {
     const auto it = std::find_if(call_.campos.begin(), call_.campos.end(),
-                                 [&](const TArCampos& e) { return e.lStDescCampo == row; });
+                                 [&label = row](const TArCampos& e) { return e.lStDescCampo == label; });
     EXPECT_EQ(it->lStValoCampo, text) << "offered again next time";
   }
 }

@@ -65,8 +65,8 @@ class QbeServerTest : public data::testing::DataServerTest {
   }
 
   // Presses the button with the expressions typed into the named rows, the filters set, and accepts.
-  void press(std::map<QString, QString> typed, std::function<void(TQbeFiltros&)> filters = {},
-             QStringList ordering = {}) {
+  void press(const std::map<QString, QString>& typed, const std::function<void(TQbeFiltros&)>& filters = {},
+             const QStringList& ordering = {}) {
     scriptDialog(qbe_, [=](QbeDialogCall& call) {
       QStringList expressions;
       for (const TArCampos& c : call.campos) {

@@ -289,7 +289,7 @@ TEST_F(QbeButtonTest, JoinedBaseUsesTheSelectListReferences) {
 // ---- the join form ----
 
 // A dialog that sets the additional filters and accepts with `criteria`.
-void acceptFilters(TZSDBQbe& qbe, std::function<void(TQbeFiltros&)> set, const QString& criteria = QString()) {
+void acceptFilters(TZSDBQbe& qbe, const std::function<void(TQbeFiltros&)>& set, const QString& criteria = QString()) {
   scriptDialog(qbe, [set, criteria](QbeDialogCall& call) {
     set(call.filtros);
     call.criterios += criteria;

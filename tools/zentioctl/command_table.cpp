@@ -39,7 +39,7 @@ QString promptPassword(std::ostream& err) {
   termios quiet = saved;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  const QString password = readLine(stdin);
+  QString password = readLine(stdin);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   err << "\n";
   return password;

@@ -40,7 +40,7 @@ std::vector<DeltaRecord> deltaFromJson(const QByteArray& text) {
     throw std::invalid_argument("the delta is not a JSON array: " + error.errorString().toStdString());
   }
   std::vector<DeltaRecord> records;
-  for (const QJsonValue& item : doc.array()) {
+  for (const auto& item : doc.array()) {
     const QJsonObject o = item.toObject();
     records.push_back(
         {kindOf(o.value(u"kind").toString()), fieldsOf(o.value(u"original")), fieldsOf(o.value(u"changed"))});

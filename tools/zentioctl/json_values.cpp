@@ -41,7 +41,7 @@ Variant variantFromJson(const QJsonValue& value) {
     case QJsonValue::String: return value.toString();
     case QJsonValue::Array: {
       std::vector<Variant> items;
-      for (const QJsonValue& v : value.toArray()) items.push_back(variantFromJson(v));
+      for (const auto& v : value.toArray()) items.push_back(variantFromJson(v));
       return Variant::arrayOf(std::move(items));
     }
     case QJsonValue::Object: {

@@ -33,9 +33,7 @@ void usage(std::ostream& out) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList all = QCoreApplication::arguments().mid(1);
   GlobalOptions options;
@@ -102,6 +100,19 @@ int main(int argc, char** argv) {
     std::cerr << "zentioctl: " << e.message().toStdString() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "zentioctl: " << e.what() << "\n";
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "zentioctl: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "zentioctl: unexpected error\n";
   }
   return 1;
 }

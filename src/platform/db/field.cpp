@@ -30,13 +30,10 @@ int Field::displayWidth() const {
     case FieldType::Integer: return 11;
     case FieldType::LargeInt: return 15;
     case FieldType::Boolean: return 5;
-    case FieldType::Date: return 10;
+    case FieldType::Date:
     case FieldType::Time: return 10;
     case FieldType::DateTime: return 18;
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD: return 10;
-    default: return 10;
+    default: return 10;  // Float, Currency, BCD and the rest
   }
 }
 
@@ -160,7 +157,7 @@ Variant Field::parseText(const QString& text) const {
       throw EConvertError(messages::invalidFieldBoolean(text, displayName()));
     }
     case FieldType::Date: return Variant(QDateTime(util::strToDate(t), QTime(0, 0)));
-    case FieldType::Time: return Variant(util::strToDateTime(t));
+    case FieldType::Time:
     case FieldType::DateTime: return Variant(util::strToDateTime(t));
     case FieldType::Blob:
     case FieldType::Graphic: return Variant(text.toUtf8());
@@ -203,25 +200,34 @@ QString Field::asString() const {
 }
 
 // Typed reads look at a stored value in place when they can, and copy it only otherwise.
-#define ZENTIO_FIELD_READ(expr, whenNull)                   \
-  if (!validating_) {                                       \
-    if (const Variant* cell = dataSet_.storedCell(*this)) { \
-      const Variant& v = *cell;                             \
-      return v.isEmptyOrNull() ? whenNull : expr;           \
-    }                                                       \
-  }                                                         \
-  const Variant v = value();                                \
-  return v.isNull() ? whenNull : expr;
+template <typename T, typename Convert>
+T Field::readAs(Convert convert, T whenNull) const {
+  if (!validating_) {
+    if (const Variant* cell = dataSet_.storedCell(*this)) return cell->isEmptyOrNull() ? whenNull : convert(*cell);
+  }
+  const Variant v = value();
+  return v.isNull() ? whenNull : convert(v);
+}
 
-std::int32_t Field::asInteger() const {ZENTIO_FIELD_READ(v.toInt(), 0)} std::int64_t Field::asLargeInt() const {
-  ZENTIO_FIELD_READ(v.toInt64(), 0)
+std::int32_t Field::asInteger() const {
+  return readAs<std::int32_t>([](const Variant& v) { return v.toInt(); }, 0);
 }
-double Field::asFloat() const {ZENTIO_FIELD_READ(v.toDouble(), 0.0)} Currency Field::asCurrency() const {
-  ZENTIO_FIELD_READ(v.toCurrency(), Currency{})
+std::int64_t Field::asLargeInt() const {
+  return readAs<std::int64_t>([](const Variant& v) { return v.toInt64(); }, 0);
 }
-bool Field::asBoolean() const {ZENTIO_FIELD_READ(v.toBool(), false)} QDateTime Field::asDateTime() const {
-    ZENTIO_FIELD_READ(v.toDateTime(), util::serialToDateTime(0))}
-#undef ZENTIO_FIELD_READ
+double Field::asFloat() const {
+  return readAs<double>([](const Variant& v) { return v.toDouble(); }, 0.0);
+}
+Currency Field::asCurrency() const {
+  return readAs<Currency>([](const Variant& v) { return v.toCurrency(); }, Currency{});
+}
+bool Field::asBoolean() const {
+  return readAs<bool>([](const Variant& v) { return v.toBool(); }, false);
+}
+QDateTime Field::asDateTime() const {
+  static const QDateTime zero = util::serialToDateTime(0);
+  return readAs<QDateTime>([](const Variant& v) { return v.toDateTime(); }, zero);
+}
 
 QByteArray Field::asBytes() const {
   const Variant v = value();

@@ -121,6 +121,8 @@ class Field {
   friend class DataSet;
   QString formatValue(bool forDisplay) const;
   Variant parseText(const QString& text) const;
+  template <typename T, typename Convert>
+  T readAs(Convert convert, T whenNull) const;
 
   DataSet& dataSet_;
   QString fieldName_;

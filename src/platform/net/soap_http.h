@@ -14,7 +14,7 @@ namespace zentio::net {
 struct SoapCallOptions {
   int timeoutMs = 30000;
   // An answer larger than this is refused: these services answer documents of a few hundred kilobytes.
-  qint64 maxAnswerBytes = 16 * 1024 * 1024;
+  qint64 maxAnswerBytes = qint64{16} * 1024 * 1024;
 };
 
 // Posts the body element to the endpoint with the SOAP action and answers the answer's body element. Raises

@@ -15,7 +15,7 @@ namespace zentio::report {
 
 class PictureCache {
  public:
-  explicit PictureCache(qsizetype budgetBytes = 8 * 1024 * 1024) : budget_(budgetBytes) {}
+  explicit PictureCache(qsizetype budgetBytes = qsizetype{8} * 1024 * 1024) : budget_(budgetBytes) {}
   // nullptr when the bytes are empty or not a picture Qt reads.
   std::shared_ptr<const QImage> decode(const QByteArray& encoded);
   int decodes() const { return decodes_; }

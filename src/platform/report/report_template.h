@@ -64,9 +64,9 @@ class Band {
   Hook AfterPrint;
 
   template <class T>
-  T& add(QString objectName, double l, double t, double w, double h) {
+  T& add(const QString& objectName, double l, double t, double w, double h) {
     auto object = std::make_unique<T>();
-    object->name = std::move(objectName);
+    object->name = objectName;
     object->left = l;
     object->top = t;
     object->width = w;

@@ -290,7 +290,7 @@ Band bandFromJson(const QJsonObject& json) {
   band.startNewPage = flag(json, "startNewPage", band.startNewPage);
   band.childName = text(json, "child");
   band.visible = flag(json, "visible", band.visible);
-  for (const QJsonValue& object : json.value(QLatin1String("objects")).toArray())
+  for (const auto& object : json.value(QLatin1String("objects")).toArray())
     band.objects.push_back(objectFromJson(object.toObject()));
   return band;
 }
@@ -345,14 +345,14 @@ Report reportFromJson(const QJsonObject& json) {
   Report report;
   report.name = text(json, "name");
   report.unit = valueOf(kUnits, json, "unit", Unit::Millimetre);
-  for (const QJsonValue& v : json.value(QLatin1String("variables")).toArray()) {
+  for (const auto& v : json.value(QLatin1String("variables")).toArray()) {
     const QJsonObject var = v.toObject();
     report.variables.push_back({text(var, "name"), text(var, "group"), text(var, "expression")});
   }
   const QJsonObject pictures = json.value(QLatin1String("sharedPictures")).toObject();
   for (auto it = pictures.begin(); it != pictures.end(); ++it)
     report.sharedPictures[it.key()] = QByteArray::fromBase64(it.value().toString().toLatin1());
-  for (const QJsonValue& v : json.value(QLatin1String("pages")).toArray()) {
+  for (const auto& v : json.value(QLatin1String("pages")).toArray()) {
     const QJsonObject p = v.toObject();
     ReportPage& page = report.addPage();
     page.name = text(p, "name");
@@ -366,7 +366,7 @@ Report reportFromJson(const QJsonObject& json) {
       page.marginRight = margins[2].toDouble();
       page.marginBottom = margins[3].toDouble();
     }
-    for (const QJsonValue& band : p.value(QLatin1String("bands")).toArray())
+    for (const auto& band : p.value(QLatin1String("bands")).toArray())
       page.bands.push_back(bandFromJson(band.toObject()));
   }
   return report;

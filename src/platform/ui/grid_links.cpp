@@ -38,7 +38,7 @@ std::optional<QString> unscramble(const QString& block) {
   const std::vector<int> order = writeOrder(length);
   for (int n = 0; n < length; ++n) {
     bool ok = false;
-    const int code = block.mid(n * 3, 3).toInt(&ok, 10) - kScrambleOffset;
+    const int code = block.mid(qsizetype{n} * 3, 3).toInt(&ok, 10) - kScrambleOffset;
     for (int k = 0; k < 3; ++k)
       if (!block.at(n * 3 + k).isDigit()) ok = false;
     if (!ok || code < 0) return std::nullopt;

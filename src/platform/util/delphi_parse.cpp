@@ -40,10 +40,8 @@ std::optional<std::int64_t> parseInteger(const QString& text, int bits) {
     ++i;
   }
   bool hex = false;
-  if (i < text.size() && text.at(i) == QLatin1Char('$')) {
-    hex = true;
-    ++i;
-  } else if (i < text.size() && (text.at(i) == QLatin1Char('x') || text.at(i) == QLatin1Char('X'))) {
+  if (i < text.size() &&
+      (text.at(i) == QLatin1Char('$') || text.at(i) == QLatin1Char('x') || text.at(i) == QLatin1Char('X'))) {
     hex = true;
     ++i;
   } else if (i + 1 < text.size() && text.at(i) == QLatin1Char('0') &&

@@ -36,7 +36,7 @@ QString SuitePaths::queryFile(const QString& formClass, const QString& queryName
 }
 
 QString SuitePaths::localAppDataDir() {
-  const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (!location.isEmpty()) return location;
   return join(QDir::homePath(), QStringLiteral(".local"), QStringLiteral("share"));
 }
@@ -87,7 +87,7 @@ QString SuitePaths::joinAll(const QStringList& parts) {
 }
 
 QString SuitePaths::resolveNoCase(const QString& dir, const QString& name) {
-  const QString exact = join(dir, name);
+  QString exact = join(dir, name);
   if (QFileInfo::exists(exact)) return exact;
   const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (const QString& entry : entries) {

@@ -118,6 +118,7 @@ TEST_F(RequestList, CodesBecomeTextsAndAnUnknownDocumentKeepsTheTextBefore) {
        "No ha sido Impreso."},
   };
   std::vector<ListRequest> rows;
+  rows.reserve(std::size(cases));
   for (const CodeCase& c : cases) rows.push_back(c.request);
   load(rows);
   FrxRNmVorel layout(data());

@@ -47,6 +47,7 @@ class DataSetTest : public ::testing::Test {
 
   std::vector<QString> names() {
     std::vector<QString> out;
+    out.reserve(static_cast<std::size_t>(ds.recordCount()));
     for (int r = 0; r < ds.recordCount(); ++r) out.push_back(ds.valueAt(r, ds.fieldByName("NAME")).toString());
     return out;
   }

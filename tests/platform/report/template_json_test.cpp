@@ -100,7 +100,8 @@ TEST(TemplateJson, DocumentsThatAreNoTemplateAreRefused) {
   for (const char* text :
        {"not json", "[]", "{\"format\":\"other\"}", "{\"format\":\"zentio-report/1\",\"unit\":\"inch\"}",
         "{\"format\":\"zentio-report/1\",\"pages\":[{\"bands\":[{\"height\":5}]}]}",
-        "{\"format\":\"zentio-report/1\",\"pages\":[{\"bands\":[{\"kind\":\"masterData\","
+        // One document, written over two lines.
+        "{\"format\":\"zentio-report/1\",\"pages\":[{\"bands\":[{\"kind\":\"masterData\","  // NOLINT
         "\"objects\":[{\"type\":\"memo\",\"fill\":\"#zz\"}]}]}]}"}) {
     EXPECT_THROW(loadReport(QByteArray(text)), ReportError) << text;
   }

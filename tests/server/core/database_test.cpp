@@ -168,6 +168,7 @@ TEST_P(DatabaseTest, PrimaryKeyInKeyOrder) {
 TEST_P(DatabaseTest, PooledConnectionsServeThreads) {
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
+  threads.reserve(8);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       try {

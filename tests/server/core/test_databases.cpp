@@ -85,7 +85,7 @@ QString freshPostgresUrl(QString* why) {
     if (why) *why = database->why;
     return {};
   }
-  const QString url = database->url;
+  QString url = database->url;
   std::lock_guard lock(fresh.mutex);
   fresh.all.push_back(std::move(database));
   return url;

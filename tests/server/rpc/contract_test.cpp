@@ -382,7 +382,7 @@ TEST_P(ContractTest, BadRequestsGetAnErrorAndTheServerKeepsServing) {
   grpc::ByteBuffer response;
   std::promise<grpc::Status> done;
   stub.UnaryCall(&context, "/zentio.appserver.AppServer/OpenProvider", grpc::StubOptions(), &request, &response,
-                 [&](grpc::Status s) { done.set_value(s); });
+                 [&](const grpc::Status& s) { done.set_value(s); });
   EXPECT_FALSE(done.get_future().get().ok());
 
   EXPECT_EQ(count(QStringLiteral("SELECT 1 FROM NM_VOREL WHERE NOM_EMPL = 'Ana'")), 1);

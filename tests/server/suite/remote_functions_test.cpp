@@ -36,7 +36,7 @@ class RemoteFunctionsTest : public SuiteTest {
   QString writeImage(const QString& name, int width, int height, const char* format) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    const QString path = QDir(dataDir()).filePath(name);
+    QString path = QDir(dataDir()).filePath(name);
     EXPECT_TRUE(image.save(path, format));
     return path;
   }
