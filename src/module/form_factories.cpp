@@ -1,19 +1,10 @@
 #include "form_factories.h"
 
-#ifdef CNMVOREL_HAVE_DATA
-#include "data/tfrmcliancestro.h"
-#endif
-#ifdef CNMVOREL_HAVE_FRAMEWORK
+#include "cardrequest/tdtmnmvorel.h"
+#include "cardrequest/tfrmnmvorel.h"
 #include "framework/tcaptura.h"
 #include "framework/tfrmformamaestro.h"
 #include "session_bridge.h"
-#endif
-#ifdef CNMVOREL_HAVE_CARDREQUEST
-#include "cardrequest/tdtmnmvorel.h"
-#endif
-#ifdef CNMVOREL_HAVE_CARD_FORM
-#include "cardrequest/tfrmnmvorel.h"
-#endif
 
 #include <stdexcept>
 
@@ -28,55 +19,34 @@ struct Factories {
   FormFactory masterForm;
 };
 
-#ifdef CNMVOREL_HAVE_FRAMEWORK
 // The screen starts with the module's session and hands back what the session start derived.
 void joinSession(framework::TfrmFormaMaestro& form) {
   form.setSessionValues(toSessionValues(session()));
   form.OnSessionStarted = [](const framework::SessionValues& started) { takeStartedSession(started, session()); };
 }
-#endif
 
-// The nearest ancestor of the card form and of the master form that exists in this build.
-QWidget* createAncestorForm() {
-#if defined(CNMVOREL_HAVE_FRAMEWORK)
+QWidget* createMasterForm() {
   return new framework::TfrmFormaMaestro();
-#elif defined(CNMVOREL_HAVE_DATA)
-  return new data::TFrmCliAncestro();
-#else
-  return new QWidget();
-#endif
 }
 
-QWidget* createCardForm([[maybe_unused]] QObject* dataModule) {
-#if defined(CNMVOREL_HAVE_CARD_FORM)
+QWidget* createCardForm(QObject* dataModule) {
   auto* dtm = dynamic_cast<cardrequest::TDtmNmVorel*>(dataModule);
   if (!dtm) throw std::runtime_error("CNmVorel: the card form needs the card-request data module");
   auto* form = new cardrequest::TFrmNmVorel(*dtm);
   joinSession(*form);
   return form;
-#elif defined(CNMVOREL_HAVE_FRAMEWORK)
-  auto* form = new framework::TfrmFormaMaestro();
-  joinSession(*form);
-  return form;
-#else
-  return createAncestorForm();
-#endif
 }
 
 Factories defaults() {
   Factories f;
   f.cardForm = createCardForm;
-  f.masterForm = createAncestorForm;
-#ifdef CNMVOREL_HAVE_CARDREQUEST
+  f.masterForm = createMasterForm;
   f.dataModule = []() -> QObject* { return new cardrequest::TDtmNmVorel(); };
-#endif
-#ifdef CNMVOREL_HAVE_FRAMEWORK
   f.lookupList = []() -> QWidget* {
     auto* list = new framework::TCaptura();
     framework::TfrmFormaMaestro::setSharedLookupList(list);
     return list;
   };
-#endif
   return f;
 }
 

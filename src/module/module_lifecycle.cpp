@@ -2,10 +2,8 @@
 
 #include "form_factories.h"
 
-#ifdef CNMVOREL_HAVE_PLATFORM_UI
 #include "ui/application.h"
 #include "ui/regional_settings.h"
-#endif
 
 #include <QApplication>
 #include <QPointer>
@@ -73,15 +71,11 @@ void ensureApplication() {
 
 // The session speaks the suite's language and writes numbers and dates in its formats, Qt's own dialogs included.
 void applySuiteLocale() {
-#ifdef CNMVOREL_HAVE_PLATFORM_UI
   if (!ui::applyRegionalSettings()) qWarning("CNmVorel: Qt's translations for the suite's language are not installed");
-#endif
 }
 
-void becomeMainForm([[maybe_unused]] QWidget* form) {
-#ifdef CNMVOREL_HAVE_PLATFORM_UI
+void becomeMainForm(QWidget* form) {
   ui::application().setMainForm(form);
-#endif
 }
 
 int clampedSize(std::int64_t size) {
@@ -190,11 +184,7 @@ void reportError(const std::exception& error) {
     state().reporter(error);
     return;
   }
-#ifdef CNMVOREL_HAVE_PLATFORM_UI
   ui::application().handleException(error);
-#else
-  qWarning("CNmVorel: %s", error.what());
-#endif
 }
 
 }  // namespace zentio::module
