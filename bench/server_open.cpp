@@ -7,7 +7,7 @@
 #include "core/database.h"
 #include "core/log.h"
 #include "rpc/app_server.h"
-#include "rpc/app_server_client.h"
+#include "wire/app_server_client.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -6,6 +6,7 @@
 #include "core/client_policy.h"
 #include "db/field_type.h"
 #include "db/variant.h"
+#include "wire/query_result.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,25 +20,6 @@
 namespace zentio::server {
 
 enum class EngineKind { Sqlite, Postgres };
-
-struct ColumnInfo {
-  QString name;
-  db::FieldType type = db::FieldType::Unknown;
-  int size = 0;  // characters for text columns, 0 otherwise
-  bool required = false;
-  bool inKey = false;
-};
-
-struct Param {
-  QString name;  // without the colon
-  db::Variant value;
-  db::FieldType type = db::FieldType::Unknown;  // Unknown: taken from the value
-};
-
-struct QueryResult {
-  std::vector<ColumnInfo> columns;
-  std::vector<std::vector<db::Variant>> rows;
-};
 
 // A statement the database refused: the database's own message and the statement as run.
 class SqlError : public std::runtime_error {

@@ -3,7 +3,7 @@
 // Opening a provider and applying a delta to it: the data half of the server's contract.
 
 #include "core/call_context.h"
-#include "core/delta.h"
+#include "wire/delta.h"
 
 namespace zentio::server {
 

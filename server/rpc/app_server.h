@@ -2,6 +2,8 @@
 
 // zentio-appserver as a library: the gRPC service over a database, started in-process by main() and by tests.
 
+#include "wire/server_identity.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -49,11 +51,5 @@ bool isLoopbackListen(const QString& hostPort);
 
 // The server identities the module connects to; anything else is a class that is not registered.
 bool isKnownServerClass(const QString& classId, const QString& progId);
-inline constexpr const char* kServerClassId = "{F7EF978D-063C-41D8-BE26-1407CCF1D215}";
-inline constexpr const char* kServerProgId = "ZNmVorel.ZNmVorelDmr";
-inline constexpr const char* kBridgeClassId = "{76C45AD6-5F21-4783-8DF3-186A2EF137D3}";
-inline constexpr const char* kBridgeProgId = "ZNmVorelBD.ZNmVorel";
-inline constexpr const char* kClassNotRegistered = "Class not registered";
-inline constexpr const char* kSessionMetadataKey = "zentio-session";
 
 }  // namespace zentio::server

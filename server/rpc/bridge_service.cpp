@@ -4,7 +4,7 @@
 #include "core/session_store.h"
 #include "rpc/app_server.h"
 #include "rpc/service.h"
-#include "rpc/value_codec.h"
+#include "wire/value_codec.h"
 
 namespace zentio::server::rpc {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database.h"
-#include "rpc/app_server_client.h"
+#include "wire/app_server_client.h"
 
 #include "appserver.grpc.pb.h"
 

@@ -1,6 +1,6 @@
 #include "rpc/open_reply_encoder.h"
 
-#include "rpc/value_codec.h"
+#include "wire/value_codec.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "core/sql_text.h"
 #include "rpc/app_server.h"
 #include "rpc/open_reply_encoder.h"
-#include "rpc/value_codec.h"
+#include "wire/value_codec.h"
 
 #include <QElapsedTimer>
 

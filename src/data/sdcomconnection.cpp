@@ -1,10 +1,10 @@
 #include "data/sdcomconnection.h"
 
 #include "db/db_errors.h"
-#include "rpc/app_server.h"
-#include "rpc/app_server_client.h"
 #include "util/messages.h"
 #include "util/strings.h"
+#include "wire/app_server_client.h"
+#include "wire/server_identity.h"
 
 #include <QSysInfo>
 

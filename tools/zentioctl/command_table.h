@@ -8,7 +8,7 @@
 //       }}};
 
 #include "core/database.h"
-#include "rpc/app_server_client.h"
+#include "wire/app_server_client.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "command_table.h"
 
 #include "core/database.h"
-#include "rpc/app_server_client.h"
+#include "wire/app_server_client.h"
 
 #include <QCoreApplication>
 

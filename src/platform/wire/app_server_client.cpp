@@ -1,7 +1,7 @@
-#include "rpc/app_server_client.h"
+#include "wire/app_server_client.h"
 
-#include "rpc/app_server.h"
-#include "rpc/value_codec.h"
+#include "wire/server_identity.h"
+#include "wire/value_codec.h"
 
 #include "appserver.grpc.pb.h"
 

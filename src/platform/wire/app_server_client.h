@@ -3,9 +3,9 @@
 // The wire client of zentio-appserver: one session with one server object, synchronous calls. Used by
 // zentioctl, the bridge and the tests; the module's connection builds on it.
 
-#include "core/database.h"
-#include "core/delta.h"
 #include "db/variant.h"
+#include "wire/delta.h"
+#include "wire/query_result.h"
 
 #include <QString>
 

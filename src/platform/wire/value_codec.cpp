@@ -1,4 +1,4 @@
-#include "rpc/value_codec.h"
+#include "wire/value_codec.h"
 
 #include <QTimeZone>
 

@@ -3,9 +3,9 @@
 // Variant <-> wire Value, one to one: empty and null stay distinct, arrays keep their low bound, dates travel as
 // wall-clock time.
 
-#include "core/database.h"
-#include "core/delta.h"
 #include "db/variant.h"
+#include "wire/delta.h"
+#include "wire/query_result.h"
 
 #include "appserver.pb.h"
 
