@@ -18,11 +18,17 @@ function(zentio_library name)
   zentio_warnings(${name})
 endfunction()
 
-# zentio_test(name SOURCES ... DEPS ...): one GoogleTest program registered with CTest.
+# zentio_test(name [QT_MAIN] SOURCES ... DEPS ...): one GoogleTest program registered with CTest. QT_MAIN: the
+# program's tests run inside one widget application (tests/support/qt_test_main.cpp).
 function(zentio_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_QT_MAIN)
+    target_link_libraries(${name} PRIVATE test_support_qt_main)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   zentio_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

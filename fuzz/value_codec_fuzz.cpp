@@ -3,7 +3,7 @@
 
 #include "fuzz_support.h"
 
-#include "rpc/value_codec.h"
+#include "wire/value_codec.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "card_form_fixture.h"
 
-#include "server/rpc/demo_server.h"
+#include "support/demo_server.h"
 
 #include "core/data_layout.h"
 #include "core/log.h"
@@ -19,10 +19,7 @@ namespace zentio::cardrequest::testing {
 namespace {
 
 // Made per run: the demo users of a test database never carry a known password.
-const QString& demoPassword() {
-  static const QString password = QStringLiteral("f-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-  return password;
-}
+using server::testing::demoPassword;
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include "cardrequest/tdtmnmvorel.h"
 #include "cardrequest/tfrmnmvorel.h"
 #include "framework/tcaptura.h"
-#include "server/core/test_databases.h"
+#include "support/test_databases.h"
 
 #include "db/variant.h"
 #include "rpc/app_server.h"

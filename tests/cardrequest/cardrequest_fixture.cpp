@@ -1,4 +1,7 @@
 #include "cardrequest_fixture.h"
+#include "support/login.h"
+
+#include "support/demo_server.h"
 
 #include "core/data_layout.h"
 #include "core/log.h"
@@ -16,10 +19,7 @@ namespace zentio::cardrequest::testing {
 namespace {
 
 // Made per run: the demo users of a test database never carry a known password.
-const QString& demoPassword() {
-  static const QString password = QStringLiteral("c-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-  return password;
-}
+using server::testing::demoPassword;
 
 }  // namespace
 
@@ -67,11 +67,8 @@ CardRequestTest::Session CardRequestTest::openSession() {
   connection->setComputerName(QStringLiteral("127.0.0.1:%1").arg(server_->port()));
   connection->setServerGUID(QString::fromLatin1(server::kServerClassId));
   connection->setServerName(QString::fromLatin1(server::kServerProgId));
-  std::vector<db::Variant> args{
-      db::Variant::arrayOf({QStringLiteral("SHELL"), kUser, demoPassword(), QStringLiteral("D"),
-                            ui::application().tag(), QStringLiteral("ZNmVorel"), QStringLiteral("127.0.0.1"),
-                            QStringLiteral("DCOM")}),
-      db::Variant(), QString()};
+  std::vector<db::Variant> args = support::programLoginArgs(
+      {.user = kUser, .password = demoPassword(), .type = QStringLiteral("D"), .company = ui::application().tag()});
   connection->call(QStringLiteral("ProgramLogin"), args);
   EXPECT_TRUE(args[1].isArray() && !args[1].at(4).toBool()) << args[2].toString().toStdString();
 

@@ -6,7 +6,7 @@
 
 #include "cardrequest/cardformservices.h"
 #include "cardrequest/tdtmnmvorel.h"
-#include "server/core/test_databases.h"
+#include "support/test_databases.h"
 
 #include "core/database.h"
 #include "data/sdcomconnection.h"

@@ -3,6 +3,8 @@
 
 #include "data_server_fixture.h"
 
+#include "support/error_message.h"
+
 #include "data/sclientdataset.h"
 #include "data/treconcileerrorform.h"
 #include "ui/scripted_dialogs.h"
@@ -147,13 +149,14 @@ TEST_P(SClientDataSetTest, ZentioReconcileErrorRaisesWithTheDatasetsName) {
   qry_.OnReconcileError = [this](db::ClientDataSet& d, const db::EReconcileError& e, db::UpdateKind k,
                                  db::ReconcileAction& a) { qry_.ZentioReconcileError(d, e, k, a); };
   insertCard(14, 1, QStringLiteral("ROSA"));
-  try {
-    insertCard(14, 1, QStringLiteral("ROSA OTRA"));  // the same key
-    FAIL() << "a duplicate key was applied";
-  } catch (const Exception& e) {
-    EXPECT_TRUE(e.message().startsWith(QStringLiteral("QryNmVorel: "))) << e.message().toStdString();
-    EXPECT_GT(e.message().size(), QStringLiteral("QryNmVorel: ").size());
-  }
+  zentio::support::errorMessage<Exception>(
+      [&] {
+        insertCard(14, 1, QStringLiteral("ROSA OTRA"));  // the same key
+      },
+      [&](const Exception& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("QryNmVorel: "))) << e.message().toStdString();
+        EXPECT_GT(e.message().size(), QStringLiteral("QryNmVorel: ").size());
+      });
   EXPECT_EQ(qry_.changeCount(), 1) << "the refused record stays in the change log";
   EXPECT_EQ(storedCards(), 1);
 }
@@ -186,14 +189,13 @@ TEST_P(ReconcileDialogTest, TheDefaultHandlerShowsOneDialogPerFailingRecordThenT
   dialogs->answerModal(skip).answerModal(skip);
   qry_.edit();
   qry_.fieldByName(QStringLiteral("NOM_EMPL")).setValue(QStringLiteral("DOS BIS"));
-  try {
-    qry_.post();
-    FAIL() << "the refused changes were taken as applied";
-  } catch (const Exception& e) {
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], QStringLiteral("The user has no right to insert records"));
-    EXPECT_EQ(e.message(), QStringLiteral("QryNmVorel: ") + shown[0]);
-  }
+  zentio::support::errorMessage<Exception>([&] { qry_.post(); },
+                                           [&](const Exception& e) {
+                                             ASSERT_EQ(shown.size(), 2u);
+                                             EXPECT_EQ(shown[0],
+                                                       QStringLiteral("The user has no right to insert records"));
+                                             EXPECT_EQ(e.message(), QStringLiteral("QryNmVorel: ") + shown[0]);
+                                           });
   EXPECT_EQ(rows, (std::vector<int>{5, 5}));
   EXPECT_EQ(dialogs->pendingAnswers(), 0u);
   EXPECT_EQ(qry_.state(), db::DataSetState::Edit) << "the record is put back into edit to be corrected";

@@ -3,6 +3,9 @@
 
 #include "data_server_fixture.h"
 
+#include "support/error_message.h"
+#include "support/login.h"
+
 #include "util/exceptions.h"
 
 namespace zentio::data::testing {
@@ -32,7 +35,7 @@ class ConnectFailureTest : public ::testing::TestWithParam<ComputerCase> {};
 TEST_P(ConnectFailureTest, EveryFailureGivesTheOneDiagnostic) {
   const ComputerCase& c = GetParam();
   const QString computer =
-      c.computerName.contains(QLatin1String("%1")) ? c.computerName.arg(closedPort()) : c.computerName;
+      c.computerName.contains(QLatin1String("%1")) ? c.computerName.arg(freeLoopbackPort()) : c.computerName;
   SDCOMConnection connection(QStringLiteral("DCOMCnction"));
   connection.setComputerName(computer);
   connection.setServerGUID(QStringLiteral("{00000000-0000-0000-0000-0000000000AB}"));
@@ -94,11 +97,8 @@ TEST_P(ConnectionTest, BridgePropertiesWhileLoadingNeitherDisconnectNorLookUp) {
 
 TEST_P(ConnectionTest, LateBoundCallsReplaceTheirByReferenceArguments) {
   auto c = loggedIn(QStringLiteral("LUISA"), QStringLiteral("all"));
-  std::vector<db::Variant> args{
-      db::Variant::arrayOf({QStringLiteral("SHELL"), QStringLiteral("LUISA"), QStringLiteral("wrong"),
-                            QStringLiteral("C"), std::int16_t{1}, QStringLiteral("ZNmVorel"),
-                            QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")}),
-      db::Variant(), QString()};
+  std::vector<db::Variant> args =
+      support::programLoginArgs({.user = QStringLiteral("LUISA"), .password = QStringLiteral("wrong")});
   c->call(QStringLiteral("ProgramLogin"), args);
   ASSERT_TRUE(args[1].isArray());
   EXPECT_TRUE(args[1].at(4).toBool());
@@ -110,12 +110,9 @@ TEST_P(ConnectionTest, LateBoundCallsReplaceTheirByReferenceArguments) {
 TEST_P(ConnectionTest, ARefusedCallRaisesTheServersMessage) {
   auto c = connection();
   std::vector<db::Variant> none;
-  try {
-    c->call(QStringLiteral("BuscarFechaServidor"), none);
-    FAIL() << "a session that has not logged in was served";
-  } catch (const EAppServerError& e) {
-    EXPECT_FALSE(e.message().isEmpty());
-  }
+  zentio::support::errorMessage<EAppServerError>(
+      [&] { c->call(QStringLiteral("BuscarFechaServidor"), none); },
+      [&](const EAppServerError& e) { EXPECT_FALSE(e.message().isEmpty()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest,

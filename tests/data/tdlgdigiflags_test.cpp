@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, DigiflagsTest,
 
 TEST(DigiflagsFailure, UnreachableServerIsReportedAndTheGridStaysEmpty) {
   SDCOMConnection connection;
-  connection.setComputerName(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+  connection.setComputerName(QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort()));
   connection.setServerGUID(QString::fromLatin1(server::kServerClassId));
   connection.setServerName(QString::fromLatin1(server::kServerProgId));
   QString reported;
@@ -177,7 +177,7 @@ TEST(DigiflagsFailure, UnreachableServerIsReportedAndTheGridStaysEmpty) {
 
 TEST(DigiflagsFailure, ScratchDatasetIsClearedAfterAFailedRead) {
   SDCOMConnection connection;
-  connection.setComputerName(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+  connection.setComputerName(QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort()));
   SClientDataSet scratch(QStringLiteral("CdsTemporal"));
   scratch.setRemoteServer(&connection);
   scratch.setProviderName(QStringLiteral("DtsPTemporal"));

@@ -3,6 +3,8 @@
 
 #include "data_server_fixture.h"
 
+#include "support/error_message.h"
+
 #include "data/tfrmcliancestro.h"
 #include "data/tzlistcomponents.h"
 #include "db/client_dataset.h"
@@ -23,7 +25,8 @@ namespace {
 // Keeps the requests the calls send, handing them on.
 class RecordingDispatch : public AppServerDispatch {
  public:
-  explicit RecordingDispatch(AppServerDispatch* real, db::Variant answer = {}) : real_(real), answer_(std::move(answer)) {}
+  explicit RecordingDispatch(AppServerDispatch* real, db::Variant answer = {})
+      : real_(real), answer_(std::move(answer)) {}
   db::Variant call(const QString& method, std::vector<db::Variant>& args) override {
     methods.push_back(method);
     requests.push_back(args.at(0));
@@ -73,7 +76,7 @@ TEST_P(RemoteFunctionTest, InputsFollowTheNameAndOutputsFollowTheErrorText) {
 
 TEST_P(RemoteFunctionTest, AConnectionThatFailsGivesStatusOneAndTheCallersText) {
   SDCOMConnection c;
-  c.setComputerName(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+  c.setComputerName(QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort()));
   c.setServerGUID(QString::fromLatin1(server::kServerClassId));
   c.setServerName(QString::fromLatin1(server::kServerProgId));
   db::Variant outputs;
@@ -149,13 +152,12 @@ TEST(ValidarDtsState, EditAndInsertAreRefusedWithTheMessage) {
   cds.createDataSet();
   EXPECT_NO_THROW(TFrmCliAncestro::ValidarDtsState(cds));
   cds.insert();
-  try {
-    TFrmCliAncestro::ValidarDtsState(cds);
-    FAIL() << "an insert was let through";
-  } catch (const ZentioException& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("Hay cambios pendientes que deben ser aplicados y/o cancelados antes de "
-                                          "continuar. Valide por favor."));
-  }
+  zentio::support::errorMessage<ZentioException>(
+      [&] { TFrmCliAncestro::ValidarDtsState(cds); },
+      [&](const ZentioException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Hay cambios pendientes que deben ser aplicados y/o cancelados antes de "
+                                              "continuar. Valide por favor."));
+      });
   cds.fieldByName(QStringLiteral("A")).setValue(1);
   cds.post();
   cds.edit();

@@ -4,6 +4,8 @@
 
 #include "data_server_fixture.h"
 
+#include "support/error_message.h"
+
 #include "data/sclientdataset.h"
 #include "data/tzdatasetlog.h"
 #include "data/tzdatasetloglist.h"
@@ -185,12 +187,8 @@ TEST_P(DatasetLogTest, FieldsToReportOnEditMatchByUpperCasedSubstring) {
 
 TEST_P(DatasetLogTest, WithoutAMainTableTheChangeIsRefusedAndNothingLogged) {
   qry_.setSMainTable(QStringLiteral("   "));
-  try {
-    renameCard(QStringLiteral("ANA MARIA"));
-    ADD_FAILURE() << "the post went through";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("La consulta no tiene asignada la tabla principal"));
-  }
+  EXPECT_EQ(zentio::support::errorMessage<Exception>([&] { renameCard(QStringLiteral("ANA MARIA")); }),
+            QStringLiteral("La consulta no tiene asignada la tabla principal"));
   qry_.cancel();
   EXPECT_EQ(storedName(), QStringLiteral("ANA"));
   EXPECT_TRUE(logRows().empty());
@@ -198,12 +196,8 @@ TEST_P(DatasetLogTest, WithoutAMainTableTheChangeIsRefusedAndNothingLogged) {
 
 TEST_P(DatasetLogTest, WithoutAUserTheDeletionIsRefused) {
   log_.Usuario.clear();
-  try {
-    qry_.deleteRecord();
-    ADD_FAILURE() << "the delete went through";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("No se ha asignado el campo usuario para las pistas de Auditoria"));
-  }
+  EXPECT_EQ(zentio::support::errorMessage<Exception>([&] { qry_.deleteRecord(); }),
+            QStringLiteral("No se ha asignado el campo usuario para las pistas de Auditoria"));
   EXPECT_EQ(count(QStringLiteral("SELECT * FROM NM_VOREL")), 1);
   EXPECT_TRUE(logRows().empty());
 }
@@ -232,13 +226,12 @@ TEST_P(DatasetLogTest, ARefusedLogRowStopsTheChange) {
   log.SetDataSet(&cards);
   cards.edit();
   cards.fieldByName(QStringLiteral("NOM_EMPL")).setValue(QStringLiteral("ANA MARIA"));
-  try {
-    cards.post();
-    ADD_FAILURE() << "the post went through";
-  } catch (const Exception& e) {
-    EXPECT_TRUE(e.message().startsWith(QStringLiteral("QryGnLogbo: "))) << e.message().toStdString();
-    EXPECT_TRUE(e.message().contains(QStringLiteral("no right to insert"))) << e.message().toStdString();
-  }
+  zentio::support::errorMessage<Exception>(
+      [&] { cards.post(); },
+      [&](const Exception& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("QryGnLogbo: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no right to insert"))) << e.message().toStdString();
+      });
   EXPECT_EQ(storedName(), QStringLiteral("ANA"));
   EXPECT_TRUE(logRows().empty());
 }
@@ -475,12 +468,8 @@ TEST(DatasetLogFollowing, ADatasetClassWithoutProgrammingRefusesItsDeletions) {
   log.Usuario = QStringLiteral("ANA");
   log.SetDataSet(&plain);
   EXPECT_EQ(log.LogDataSet(), nullptr);
-  try {
-    plain.deleteRecord();
-    ADD_FAILURE() << "the delete went through";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("El componente DataSet no tiene programación"));
-  }
+  EXPECT_EQ(zentio::support::errorMessage<Exception>([&] { plain.deleteRecord(); }),
+            QStringLiteral("El componente DataSet no tiene programación"));
   EXPECT_EQ(plain.recordCount(), 1);
 }
 

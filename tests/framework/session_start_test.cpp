@@ -15,8 +15,8 @@
 #include "demo/demo_data.h"
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"
-#include "server/core/test_databases.h"
-#include "server/rpc/demo_server.h"
+#include "support/demo_server.h"
+#include "support/test_databases.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/suite_colors.h"
@@ -39,10 +39,7 @@ namespace {
 using server::testing::TestEngine;
 using ui::NavigateBtn;
 
-const QString& demoPassword() {
-  static const QString password = QStringLiteral("s-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-  return password;
-}
+using server::testing::demoPassword;
 
 const QString kPeople =
     QStringLiteral("SELECT COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, ACT_USUA, ACT_HORA, ACT_ESTA FROM NM_VOREL");

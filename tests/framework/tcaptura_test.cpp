@@ -4,6 +4,7 @@
 
 #include "framework/tcaptura.h"
 #include "framework/tzpfield.h"
+#include "support/login.h"
 
 #include "core/log.h"
 #include "data/sdcomconnection.h"
@@ -13,8 +14,8 @@
 #include "qbe/qbe_dialog.h"
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"
-#include "server/core/test_databases.h"
-#include "server/rpc/demo_server.h"
+#include "support/demo_server.h"
+#include "support/test_databases.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/tzentiodbgrid.h"
@@ -39,10 +40,7 @@ namespace {
 
 using server::testing::TestEngine;
 
-const QString& demoPassword() {
-  static const QString password = QStringLiteral("c-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-  return password;
-}
+using server::testing::demoPassword;
 
 const QStringList kPeople = {QStringLiteral("SELECT COD_EMPL, NOM_EMPL, APE_EMPL, FEC_NACI FROM BI_EMPLE"),
                              QStringLiteral("WHERE COD_EMPR = 1")};
@@ -111,11 +109,8 @@ class TCapturaTest : public ::testing::TestWithParam<TestEngine> {
     connection_->setComputerName(QStringLiteral("127.0.0.1:%1").arg(server_->port()));
     connection_->setServerGUID(QString::fromLatin1(server::kServerClassId));
     connection_->setServerName(QString::fromLatin1(server::kServerProgId));
-    std::vector<db::Variant> args{
-        db::Variant::arrayOf({QStringLiteral("SHELL"), QStringLiteral("CNOMINA"), demoPassword(), QStringLiteral("C"),
-                              std::int16_t{1}, QStringLiteral("ZNmVorel"), QStringLiteral("127.0.0.1"),
-                              QStringLiteral("DCOM")}),
-        db::Variant(), QString()};
+    std::vector<db::Variant> args =
+        support::programLoginArgs({.user = QStringLiteral("CNOMINA"), .password = demoPassword()});
     connection_->call(QStringLiteral("ProgramLogin"), args);
     ASSERT_TRUE(args[1].isArray() && !args[1].at(4).toBool()) << args[2].toString().toStdString();
     provider_ = std::make_unique<RecordingProvider>(*connection_);

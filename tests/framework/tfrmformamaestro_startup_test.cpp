@@ -16,8 +16,8 @@
 #include "language/component_texts.h"
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"
-#include "server/core/test_databases.h"
-#include "server/rpc/demo_server.h"
+#include "support/demo_server.h"
+#include "support/test_databases.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/suite_colors.h"
@@ -38,10 +38,7 @@ namespace {
 using server::testing::TestEngine;
 using ui::NavigateBtn;
 
-const QString& demoPassword() {
-  static const QString password = QStringLiteral("f-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-  return password;
-}
+using server::testing::demoPassword;
 
 class MasterFormStartUpTest : public ::testing::TestWithParam<TestEngine> {
  protected:

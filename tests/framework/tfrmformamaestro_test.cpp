@@ -4,6 +4,7 @@
 
 #include "framework/tfrmformamaestro.h"
 #include "local_master_form.h"
+#include "support/login.h"
 
 #include "data/data_server_fixture.h"
 #include "framework/master_form_rights.h"
@@ -408,10 +409,7 @@ TEST_P(MasterFormServerTest, ExecRemoteFunctionClearsItsOutputsAndAnswersTheServ
   form.DCOMCnction.setComputerName(target());
   form.DCOMCnction.setServerGUID(QString::fromLatin1(server::kServerClassId));
   form.DCOMCnction.setServerName(QString::fromLatin1(server::kServerProgId));
-  std::vector<db::Variant> login{db::Variant::arrayOf({QStringLiteral("SHELL"), QStringLiteral("ANA"), password_,
-                                                       QStringLiteral("C"), std::int16_t{1}, QStringLiteral("ZNmVorel"),
-                                                       QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")}),
-                                 db::Variant(), QString()};
+  std::vector<db::Variant> login = support::programLoginArgs({.user = QStringLiteral("ANA"), .password = password_});
   form.DCOMCnction.call(QStringLiteral("ProgramLogin"), login);
   ASSERT_TRUE(login[1].isArray() && !login[1].at(4).toBool()) << login[2].toString().toStdString();
 

@@ -15,8 +15,8 @@
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
 #include "report/ui/report_component.h"
-#include "server/core/test_databases.h"
-#include "server/rpc/demo_server.h"
+#include "support/demo_server.h"
+#include "support/test_databases.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 
@@ -36,10 +36,7 @@ namespace {
 
 using server::testing::TestEngine;
 
-const QString& demoPassword() {
-  static const QString password = QStringLiteral("t-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-  return password;
-}
+using server::testing::demoPassword;
 
 void clickImage(QLabel& image) {
   const QPointF at(image.width() / 2.0, image.height() / 2.0);

@@ -73,7 +73,7 @@ class InicLanguageTest : public data::testing::DataServerTest {
     switch (c.address) {
       case Address::Endpoint: url = QStringLiteral("  %1 ").arg(endpoint.url()); break;
       case Address::ClosedPort:
-        url = QStringLiteral("http://127.0.0.1:%1/SZWsLirex.svc/soap").arg(data::testing::closedPort());
+        url = QStringLiteral("http://127.0.0.1:%1/SZWsLirex.svc/soap").arg(data::testing::freeLoopbackPort());
         break;
       case Address::Blank: url = QStringLiteral("   "); break;
       case Address::None: return;

@@ -3,6 +3,8 @@
 
 #include "net/soap_envelope.h"
 
+#include "support/error_message.h"
+
 #include <gtest/gtest.h>
 
 namespace zentio::net {
@@ -81,13 +83,11 @@ TEST(SoapAnswer, AFaultIsRaisedWithItsStringAndCode) {
       "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/><s:Body><s:Fault>"
       "<faultcode>s:Client</faultcode><faultstring xml:lang=\"es\">Programa desconocido</faultstring></s:Fault>"
       "</s:Body></s:Envelope>";
-  try {
-    readSoapBody(answer);
-    FAIL() << "the fault was not raised";
-  } catch (const SoapFault& fault) {
-    EXPECT_EQ(fault.message(), QStringLiteral("Programa desconocido"));
-    EXPECT_EQ(fault.faultCode(), QStringLiteral("s:Client"));
-  }
+  zentio::support::errorMessage<SoapFault>([&] { readSoapBody(answer); },
+                                           [&](const SoapFault& fault) {
+                                             EXPECT_EQ(fault.message(), QStringLiteral("Programa desconocido"));
+                                             EXPECT_EQ(fault.faultCode(), QStringLiteral("s:Client"));
+                                           });
 }
 
 TEST(SoapAnswer, TypesResolveThroughTheDeclarationsInScope) {

@@ -4,19 +4,18 @@
 #include "lirex_test_endpoint.h"
 
 #include "language/tlirexclientobject.h"
+#include "support/ports.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <functional>
 
 namespace zentio::language::testing {
 namespace {
+
+using ::zentio::support::freeLoopbackPort;
 
 const QString kProgram = QStringLiteral("ZNmVorel");
 const QString kDocument =
@@ -24,19 +23,6 @@ const QString kDocument =
 
 db::Variant especificacionInputs(std::int16_t language = 2, const QString& program = kProgram) {
   return db::Variant::arrayOf({language, program});
-}
-
-// A loopback port nobody listens on: bound and released again.
-int closedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  ::close(s);
-  return ok ? ntohs(address.sin_port) : 0;
 }
 
 // Sets or clears an environment variable for a scope.
@@ -137,7 +123,8 @@ const std::vector<FailureCase> kFailures = {
     {"NoAnswer", LirexTestEndpoint::Behaviour::Silent, [](const auto& e) { return e.url(); },
      QStringLiteral("no respondió en 500 ms")},
     {"NobodyListening", LirexTestEndpoint::Behaviour::Answer,
-     [](const auto&) { return QStringLiteral("http://127.0.0.1:%1/SZWsLirex.svc/soap").arg(closedPort()); }, QString()},
+     [](const auto&) { return QStringLiteral("http://127.0.0.1:%1/SZWsLirex.svc/soap").arg(freeLoopbackPort()); },
+     QString()},
     {"NotHttp", LirexTestEndpoint::Behaviour::Answer, [](const auto&) { return QStringLiteral("ftp://127.0.0.1/x"); },
      QStringLiteral("Dirección de servicio no válida")},
 };
@@ -168,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureTest, ::testing::ValuesIn(kFailures),
 
 TEST(Especificacion, InputsThatAreNotAnArrayFailWithStatusOne) {
   TLIREXClientObject client;
-  client.setURL(QStringLiteral("http://127.0.0.1:%1/SZWsLirex.svc/soap").arg(closedPort()));
+  client.setURL(QStringLiteral("http://127.0.0.1:%1/SZWsLirex.svc/soap").arg(freeLoopbackPort()));
   db::Variant outputs;
   QString error;
   EXPECT_EQ(client.Especificacion(db::Variant(QStringLiteral("2")), outputs, error), 1);

@@ -2,7 +2,7 @@
 // what the screen shows and prints: two drawn screenshots, the request list and the three card faces as PDF, and
 // in the database every request of the company listed now carries a card number from the portrait run.
 
-#include "server/rpc/demo_server.h"
+#include "support/demo_server.h"
 
 #include <QCoreApplication>
 #include <QDir>

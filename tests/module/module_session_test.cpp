@@ -11,7 +11,7 @@
 #include "module/form_factories.h"
 #include "module/module_lifecycle.h"
 #include "module/session_context.h"
-#include "server/rpc/demo_server.h"
+#include "support/demo_server.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 

@@ -3,8 +3,8 @@
 // module took from CambiarTamanoW, with the shell's own colour in the frame it leaves. The pictures stay in the
 // build tree for a look.
 
-#include "server/rpc/demo_server.h"
 #include "shell_window.h"
+#include "support/demo_server.h"
 
 #include <QCoreApplication>
 #include <QDir>

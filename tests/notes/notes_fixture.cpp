@@ -1,4 +1,5 @@
 #include "notes_fixture.h"
+#include "support/login.h"
 
 #include "auth/users.h"
 #include "core/database.h"
@@ -71,10 +72,7 @@ std::unique_ptr<data::SDCOMConnection> NotesServerTest::login(const QString& use
   c->setComputerName(QStringLiteral("127.0.0.1:%1").arg(server_->port()));
   c->setServerGUID(QString::fromLatin1(server::kServerClassId));
   c->setServerName(QString::fromLatin1(server::kServerProgId));
-  std::vector<db::Variant> args{
-      db::Variant::arrayOf({QStringLiteral("SHELL"), user, password_, QStringLiteral("C"), std::int16_t{1},
-                            QStringLiteral("ZNmVorel"), QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")}),
-      db::Variant(), QString()};
+  std::vector<db::Variant> args = support::programLoginArgs({.user = user, .password = password_});
   c->call(QStringLiteral("ProgramLogin"), args);
   EXPECT_TRUE(args[1].isArray() && !args[1].at(4).toBool()) << args[2].toString().toStdString();
   return c;

@@ -4,7 +4,7 @@
 // mailbox passwords; users ANA and LUIS with mailboxes, and connections logged in as them. The suite root is a
 // temporary folder, so the mail settings are this test's.
 
-#include "server/core/test_databases.h"
+#include "support/test_databases.h"
 
 #include "data/sdcomconnection.h"
 #include "rpc/app_server.h"

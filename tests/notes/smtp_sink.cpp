@@ -5,10 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace zentio::notes::testing {
 
 namespace {
@@ -51,18 +47,6 @@ TestCertificate TestCertificate::make(const QString& dir, QString* error) {
     return {};
   }
   return c;
-}
-
-int freeLoopbackPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  ::close(s);
-  return ok ? ntohs(address.sin_port) : 0;
 }
 
 SmtpSink::~SmtpSink() {

@@ -5,6 +5,8 @@
 // The messages it received are read back from the folder it writes them to and parsed by Python's email
 // package, so the test sees what a mail reader would.
 
+#include "support/ports.h"
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -70,7 +72,6 @@ class SmtpSink {
   int port_ = 0;
 };
 
-// A loopback port nobody listens on.
-int freeLoopbackPort();
+using ::zentio::support::freeLoopbackPort;
 
 }  // namespace zentio::notes::testing

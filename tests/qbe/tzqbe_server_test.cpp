@@ -2,6 +2,7 @@
 // into its grid, it is accepted, and the dataset reopens with the requests of the demo installation that match.
 
 #include "qbe_dialog_test_support.h"
+#include "support/login.h"
 
 #include "core/log.h"
 #include "data/sclientdataset.h"
@@ -10,8 +11,8 @@
 #include "qbe/qbe_default_dialog.h"
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"
-#include "server/core/test_databases.h"
-#include "server/rpc/demo_server.h"
+#include "support/demo_server.h"
+#include "support/test_databases.h"
 #include "ui/scripted_dialogs.h"
 
 #include <QCheckBox>
@@ -29,10 +30,7 @@ namespace {
 
 using server::testing::TestEngine;
 
-const QString& demoPassword() {
-  static const QString password = QStringLiteral("q-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-  return password;
-}
+using server::testing::demoPassword;
 
 struct QueryCase {
   const char* name;
@@ -57,11 +55,8 @@ class QbeDialogServerTest : public ::testing::TestWithParam<std::tuple<TestEngin
     connection_->setComputerName(QStringLiteral("127.0.0.1:%1").arg(server_->port()));
     connection_->setServerGUID(QString::fromLatin1(server::kServerClassId));
     connection_->setServerName(QString::fromLatin1(server::kServerProgId));
-    std::vector<db::Variant> args{
-        db::Variant::arrayOf({QStringLiteral("SHELL"), QStringLiteral("DNOMINA"), demoPassword(), QStringLiteral("D"),
-                              std::int16_t{1}, QStringLiteral("ZNmVorel"), QStringLiteral("127.0.0.1"),
-                              QStringLiteral("DCOM")}),
-        db::Variant(), QString()};
+    std::vector<db::Variant> args = support::programLoginArgs(
+        {.user = QStringLiteral("DNOMINA"), .password = demoPassword(), .type = QStringLiteral("D")});
     connection_->call(QStringLiteral("ProgramLogin"), args);
     ASSERT_TRUE(args[1].isArray() && !args[1].at(4).toBool()) << args[2].toString().toStdString();
 

@@ -4,6 +4,8 @@
 #include "auth/users.h"
 #include "qbe_test_support.h"
 
+#include "support/error_message.h"
+
 #include "data/data_server_fixture.h"
 #include "data/sclientdataset.h"
 #include "qbe/criteria_text.h"
@@ -183,14 +185,13 @@ TEST_P(QbeServerTest, ContractsBiodataAndStatusTogether) {
 
 TEST_P(QbeServerTest, ServerErrorNamesTheStatement) {
   start(kCards);
-  try {
-    qbe_.Zquery(QStringLiteral(" and (NOM_EMPX = 1)"));
-    FAIL() << "the statement should fail";
-  } catch (const Exception& e) {
-    EXPECT_TRUE(e.message().endsWith(
-        QStringLiteral("\rCriterio de Busqueda :\rSELECT * FROM NM_VOREL WHERE COD_EMPR = 1 and (NOM_EMPX = 1)\r\n")))
-        << e.message().toStdString();
-  }
+  zentio::support::errorMessage<Exception>(
+      [&] { qbe_.Zquery(QStringLiteral(" and (NOM_EMPX = 1)")); },
+      [&](const Exception& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(
+            "\rCriterio de Busqueda :\rSELECT * FROM NM_VOREL WHERE COD_EMPR = 1 and (NOM_EMPX = 1)\r\n")))
+            << e.message().toStdString();
+      });
   EXPECT_FALSE(qry_.active());
   qbe_.Zquery(QString());
   EXPECT_EQ(rows().size(), 4);

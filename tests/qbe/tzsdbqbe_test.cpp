@@ -3,6 +3,8 @@
 
 #include "qbe_test_support.h"
 
+#include "support/error_message.h"
+
 #include "qbe/criteria_text.h"
 #include "util/exceptions.h"
 
@@ -191,16 +193,15 @@ TEST_F(QbeButtonTest, ParametersAreFilledOnTheBaseStatementAndKept) {
 TEST_F(QbeButtonTest, StatementErrorCarriesTheCriteriaAndTheStatement) {
   start(kBase);
   provider_.failWith = QStringLiteral("no such column: NOM_EMPX");
-  try {
-    qbe_.Zquery(QStringLiteral(" and (NOM_EMPX=1)"));
-    FAIL() << "the open should fail";
-  } catch (const Exception& e) {
-    const QString statement = QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = 5 and (NOM_EMPX=1)");
-    EXPECT_EQ(e.message(), QStringLiteral("no such column: NOM_EMPX\rCriterio de Busqueda :\r") + statement);
-    EXPECT_EQ(qbe_.FMensajeError(), e.message());
-    EXPECT_FALSE(qry_.active());
-    EXPECT_EQ(qry_.commandText(), statement);
-  }
+  zentio::support::errorMessage<Exception>(
+      [&] { qbe_.Zquery(QStringLiteral(" and (NOM_EMPX=1)")); },
+      [&](const Exception& e) {
+        const QString statement = QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = 5 and (NOM_EMPX=1)");
+        EXPECT_EQ(e.message(), QStringLiteral("no such column: NOM_EMPX\rCriterio de Busqueda :\r") + statement);
+        EXPECT_EQ(qbe_.FMensajeError(), e.message());
+        EXPECT_FALSE(qry_.active());
+        EXPECT_EQ(qry_.commandText(), statement);
+      });
   provider_.failWith.clear();
   qbe_.Zquery(QString());
   EXPECT_EQ(sent(), QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = 5"));

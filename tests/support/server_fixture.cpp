@@ -1,4 +1,5 @@
 #include "server_fixture.h"
+#include "support/login.h"
 
 #include "auth/users.h"
 #include "core/log.h"
@@ -55,10 +56,7 @@ std::unique_ptr<AppServerClient> ServerFixture::loggedInClient(const QString& us
                                                                const QString& rights) {
   makeUser(user, type, rights);
   auto client = connectedClient();
-  std::vector<db::Variant> args = {
-      db::Variant::arrayOf({QStringLiteral("SHELL"), user, password_, type, std::int16_t{1}, QStringLiteral("ZNmVorel"),
-                            QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")}),
-      db::Variant(), QString()};
+  std::vector<db::Variant> args = support::programLoginArgs({.user = user, .password = password_, .type = type});
   client->invoke(QStringLiteral("ProgramLogin"), args);
   EXPECT_TRUE(args[1].isArray());
   if (args[1].isArray()) {

@@ -3,7 +3,7 @@
 // A real zentio-appserver in-process on a free loopback port, over a temporary SQLite file or this program's
 // PostgreSQL test database, with users made for the test and a client helper that logs them in.
 
-#include "server/core/test_databases.h"
+#include "support/test_databases.h"
 
 #include "core/database.h"
 #include "rpc/app_server.h"

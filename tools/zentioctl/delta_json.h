@@ -4,7 +4,7 @@
 // {"kind": "insert"|"modify"|"delete", "original": {FIELD: value...}, "changed": {FIELD: value...}},
 // with values as json_values.h reads them.
 
-#include "core/delta.h"
+#include "wire/delta.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,8 @@
 #include "db/client_dataset.h"
+
 #include "db/data_source.h"
 #include "db/db_errors.h"
+#include "support/error_message.h"
 #include "util/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -204,12 +206,7 @@ TEST_F(DataSetTest, DatabaseErrorsCarryTheDataSetName) {
        "QryPeople: El campo 'ID' debe tener un valor"},
   };
   for (const auto& c : cases) {
-    try {
-      c.run();
-      ADD_FAILURE() << "expected " << c.message.toStdString();
-    } catch (const EDatabaseError& e) {
-      EXPECT_EQ(e.message(), c.message);
-    }
+    EXPECT_EQ(zentio::support::errorMessage<EDatabaseError>([&] { c.run(); }), c.message);
   }
   EXPECT_EQ(ds.state(), DataSetState::Insert);  // a refused post keeps the record being inserted
 }

@@ -1,4 +1,6 @@
 #include "db/variant.h"
+
+#include "support/error_message.h"
 #include "util/exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "report_fixture.h"
 
+#include "support/error_message.h"
+
 #include "db/data_source.h"
 #include "platform/util/qt_print.h"
 #include "report/report_error.h"
@@ -135,12 +137,8 @@ TEST_F(ExampleCard, VariablesComeFromScriptStateThenTheHandlerThenTheDeclaration
             QStringLiteral("C.C. BRUNO|design value|script"));
 
   ident.text = QStringLiteral("[gStUndeclared]");
-  try {
-    engine->prepare();
-    FAIL() << "an undeclared variable must stop the report";
-  } catch (const ReportError& error) {
-    EXPECT_EQ(error.message(), QStringLiteral("Undeclared identifier: 'gStUndeclared'"));
-  }
+  EXPECT_EQ(zentio::support::errorMessage<ReportError>([&] { engine->prepare(); }),
+            QStringLiteral("Undeclared identifier: 'gStUndeclared'"));
 }
 
 TEST_F(ExampleCard, RegisteredFunctionsAreCalledWithTheirArguments) {

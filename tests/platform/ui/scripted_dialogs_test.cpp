@@ -1,6 +1,8 @@
 // The test double of the dialogs service: answers in order, records every request, fails loudly.
 
 #include "ui/scripted_dialogs.h"
+
+#include "support/error_message.h"
 #include "ui/application.h"
 
 #include <QDialog>
@@ -24,12 +26,11 @@ using testing::HasSubstr;
 // Expects `call` to throw std::logic_error whose text contains every piece.
 template <typename Call>
 void expectLogicError(Call call, std::initializer_list<const char*> pieces) {
-  try {
-    call();
-    ADD_FAILURE() << "no std::logic_error";
-  } catch (const std::logic_error& error) {
-    for (const char* piece : pieces) EXPECT_THAT(error.what(), HasSubstr(piece));
-  }
+  zentio::support::errorMessage<std::logic_error>([&] { call(); },
+                                                  [&](const std::logic_error& error) {
+                                                    for (const char* piece : pieces)
+                                                      EXPECT_THAT(error.what(), HasSubstr(piece));
+                                                  });
 }
 
 TEST(ScriptedDialogs, AnswersInTheOrderQueuedAndRecordsEachRequest) {

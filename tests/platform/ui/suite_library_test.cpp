@@ -2,6 +2,8 @@
 
 #include "ui/suite_library.h"
 
+#include "support/error_message.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -60,26 +62,24 @@ TEST(SuiteLibrary, FallsBackToTheLibraryPath) {
 
 TEST(SuiteLibrary, AMissingLibraryOrExportIsAClearError) {
   SuiteLibrary missing(QStringLiteral("ZQuNoExiste.dll"));
-  try {
-    missing.load();
-    FAIL() << "loaded a library that does not exist";
-  } catch (const ESuiteLibraryError& error) {
-    EXPECT_EQ(error.reason(), ESuiteLibraryError::Reason::LibraryMissing);
-    EXPECT_THAT(error.message().toStdString(), HasSubstr("ZQuNoExiste.dll"));
-    EXPECT_THAT(error.message().toStdString(), HasSubstr("libZQuNoExiste.so"));
-    EXPECT_THAT(error.message().toStdString(), HasSubstr(SuiteLibrary::moduleDirectory().toStdString()));
-  }
+  zentio::support::errorMessage<ESuiteLibraryError>(
+      [&] { missing.load(); },
+      [&](const ESuiteLibraryError& error) {
+        EXPECT_EQ(error.reason(), ESuiteLibraryError::Reason::LibraryMissing);
+        EXPECT_THAT(error.message().toStdString(), HasSubstr("ZQuNoExiste.dll"));
+        EXPECT_THAT(error.message().toStdString(), HasSubstr("libZQuNoExiste.so"));
+        EXPECT_THAT(error.message().toStdString(), HasSubstr(SuiteLibrary::moduleDirectory().toStdString()));
+      });
   EXPECT_FALSE(missing.isLoaded());
 
   SuiteLibrary present(QStringLiteral("ZQuPrueba.dll"));
-  try {
-    present.symbol("PGnNoExportada");
-    FAIL() << "resolved an export that does not exist";
-  } catch (const ESuiteLibraryError& error) {
-    EXPECT_EQ(error.reason(), ESuiteLibraryError::Reason::SymbolMissing);
-    EXPECT_THAT(error.message().toStdString(), HasSubstr("PGnNoExportada"));
-    EXPECT_THAT(error.message().toStdString(), HasSubstr("ZQuPrueba.dll"));
-  }
+  zentio::support::errorMessage<ESuiteLibraryError>(
+      [&] { present.symbol("PGnNoExportada"); },
+      [&](const ESuiteLibraryError& error) {
+        EXPECT_EQ(error.reason(), ESuiteLibraryError::Reason::SymbolMissing);
+        EXPECT_THAT(error.message().toStdString(), HasSubstr("PGnNoExportada"));
+        EXPECT_THAT(error.message().toStdString(), HasSubstr("ZQuPrueba.dll"));
+      });
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "util/delphi_format.h"
+
+#include "support/error_message.h"
 #include "util/exceptions.h"
 
 #include "platform/util/qt_print.h"
@@ -142,12 +144,8 @@ void PrintTo(const ErrorCase& c, std::ostream* os) {
 class ConversionErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ConversionErrorTest, RaisesTheSuiteMessage) {
-  try {
-    GetParam().convert();
-    FAIL() << "no error raised";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.message(), QString::fromUtf8(GetParam().message));
-  }
+  EXPECT_EQ(zentio::support::errorMessage<EConvertError>([&] { GetParam().convert(); }),
+            QString::fromUtf8(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,7 @@
 #include "util/suite_paths.h"
 
+#include "support/error_message.h"
+
 #include "util/exceptions.h"
 
 #include "platform/util/qt_print.h"
@@ -90,12 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Names, EscapingComponentTest,
 TEST(SuitePathsComponent, AcceptsOrdinaryNamesWithDots) {
   EXPECT_EQ(SuitePaths::child(QStringLiteral("/tmp/x"), QStringLiteral("foto..1.png")),
             QStringLiteral("/tmp/x/foto..1.png"));
-  try {
-    SuitePaths::child(QStringLiteral("/tmp"), QStringLiteral("../x"));
-    FAIL() << "accepted an escaping name";
-  } catch (const Exception& e) {
-    EXPECT_TRUE(e.message().contains(QStringLiteral("../x")));
-  }
+  zentio::support::errorMessage<Exception>(
+      [&] { SuitePaths::child(QStringLiteral("/tmp"), QStringLiteral("../x")); },
+      [&](const Exception& e) { EXPECT_TRUE(e.message().contains(QStringLiteral("../x"))); });
 }
 
 TEST(SuitePathsJoin, JoinsWithOneSeparator) {

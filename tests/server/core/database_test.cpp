@@ -1,4 +1,6 @@
 #include "core/database.h"
+
+#include "support/error_message.h"
 #include "test_databases.h"
 
 #include <gtest/gtest.h>
@@ -102,18 +104,14 @@ TEST_P(DatabaseTest, ParametersBindByNameNeverInsideQuotes) {
 }
 
 TEST_P(DatabaseTest, ParameterMismatchesAreClearErrors) {
-  try {
-    connection_->query(QStringLiteral("SELECT * FROM ZT_CARD WHERE NRO_SOLI = :N"));
-    FAIL() << "missing value accepted";
-  } catch (const SqlError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("No value for parameter :N"));
-  }
-  try {
-    connection_->query(QStringLiteral("SELECT * FROM ZT_CARD"), {p("EXTRA", 1)});
-    FAIL() << "unknown parameter accepted";
-  } catch (const SqlError& e) {
-    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Unknown parameter EXTRA"))) << e.message().toStdString();
-  }
+  EXPECT_EQ(zentio::support::errorMessage<SqlError>(
+                [&] { connection_->query(QStringLiteral("SELECT * FROM ZT_CARD WHERE NRO_SOLI = :N")); }),
+            QStringLiteral("No value for parameter :N"));
+  zentio::support::errorMessage<SqlError>(
+      [&] { connection_->query(QStringLiteral("SELECT * FROM ZT_CARD"), {p("EXTRA", 1)}); },
+      [&](const SqlError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Unknown parameter EXTRA"))) << e.message().toStdString();
+      });
 }
 
 TEST_P(DatabaseTest, DeclaredParameterTypeConverts) {
@@ -128,14 +126,13 @@ TEST_P(DatabaseTest, DeclaredParameterTypeConverts) {
 
 TEST_P(DatabaseTest, ConstraintViolationCarriesTheDatabaseMessage) {
   insertCard(1, QStringLiteral("Ana"));
-  try {
-    insertCard(1, QStringLiteral("Otra"));
-    FAIL() << "duplicate key accepted";
-  } catch (const SqlError& e) {
-    const QString m = e.message().toLower();
-    EXPECT_TRUE(m.contains(QStringLiteral("unique")) || m.contains(QStringLiteral("duplicate"))) << m.toStdString();
-    EXPECT_TRUE(e.statement().contains(QStringLiteral("INSERT INTO ZT_CARD")));
-  }
+  zentio::support::errorMessage<SqlError>(
+      [&] { insertCard(1, QStringLiteral("Otra")); },
+      [&](const SqlError& e) {
+        const QString m = e.message().toLower();
+        EXPECT_TRUE(m.contains(QStringLiteral("unique")) || m.contains(QStringLiteral("duplicate"))) << m.toStdString();
+        EXPECT_TRUE(e.statement().contains(QStringLiteral("INSERT INTO ZT_CARD")));
+      });
 }
 
 TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted) {

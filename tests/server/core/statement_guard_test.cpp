@@ -1,5 +1,7 @@
 #include "core/statement_guard.h"
+
 #include "core/sql_text.h"
+#include "support/error_message.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +65,9 @@ TEST_P(GuardTest, AcceptsOrRefusesWithItsReason) {
     EXPECT_NO_THROW(checkClientStatement(QString::fromUtf8(c.statement), c.use));
     return;
   }
-  try {
-    checkClientStatement(QString::fromUtf8(c.statement), c.use);
-    FAIL() << "accepted: " << c.statement;
-  } catch (const sql::StatementRefused& e) {
-    EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
-  }
+  EXPECT_EQ(zentio::support::errorMessage<sql::StatementRefused>(
+                [&] { checkClientStatement(QString::fromUtf8(c.statement), c.use); }),
+            QString::fromUtf8(c.refusal));
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, GuardTest, ::testing::ValuesIn(kGuardCases),

@@ -1,6 +1,7 @@
 // The server's contract as a client sees it, on both engines: sessions, providers, apply and its errors.
 
 #include "server_fixture.h"
+#include "support/login.h"
 
 #include "core/provider_service.h"
 
@@ -392,11 +393,8 @@ TEST_P(ContractTest, BadRequestsGetAnErrorAndTheServerKeepsServing) {
 TEST_P(ContractTest, ArgumentsComeBackByReference) {
   makeUser(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
   auto client = connectedClient();
-  std::vector<db::Variant> args = {
-      db::Variant::arrayOf({QStringLiteral("SHELL"), QStringLiteral("ANA"), QStringLiteral("wrong") + password_,
-                            QStringLiteral("C"), std::int16_t{1}, QStringLiteral("ZNmVorel"),
-                            QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")}),
-      db::Variant(), QString()};
+  std::vector<db::Variant> args =
+      support::programLoginArgs({.user = QStringLiteral("ANA"), .password = QStringLiteral("wrong") + password_});
   client->invoke(QStringLiteral("ProgramLogin"), args);
   ASSERT_TRUE(args[1].isArray());
   EXPECT_TRUE(args[1].at(4).toBool());
@@ -439,11 +437,8 @@ TEST_P(ContractTest, TheBridgeForwardsToTheServerSetAppserverNames) {
   EXPECT_EQ(codeOf([&] { client.open(kTemporal, kCards); }), grpc::StatusCode::FAILED_PRECONDITION);
   std::vector<db::Variant> set = {QStringLiteral("SOCKET"), target()};
   client.invoke(QStringLiteral("Set_Appserver"), set);
-  std::vector<db::Variant> login = {
-      db::Variant::arrayOf({QStringLiteral("SHELL"), QStringLiteral("ANA"), password_, QStringLiteral("C"),
-                            std::int16_t{1}, QStringLiteral("ZNmVorel"), QStringLiteral("127.0.0.1"),
-                            QStringLiteral("SOCKET")}),
-      db::Variant(), QString()};
+  std::vector<db::Variant> login = support::programLoginArgs(
+      {.user = QStringLiteral("ANA"), .password = password_, .protocol = QStringLiteral("SOCKET")});
   client.invoke(QStringLiteral("ProgramLogin"), login);
   ASSERT_TRUE(login[1].isArray());
   EXPECT_FALSE(login[1].at(4).toBool());

@@ -1,7 +1,7 @@
 // Values from the wire are a peer's input: an array whose bounds do not fit a variant array is refused, and the
 // bounds that do fit come through exactly. Date-times travel as their wall-clock digits, to the millisecond.
 
-#include "rpc/value_codec.h"
+#include "wire/value_codec.h"
 #include "util/exceptions.h"
 
 #include <gtest/gtest.h>

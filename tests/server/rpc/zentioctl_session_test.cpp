@@ -2,7 +2,7 @@
 // every named provider opens with its parameters, a card request is inserted, edited and deleted, a write without
 // the right is refused, and GetFile serves nothing from outside the data folder.
 
-#include "server/core/test_databases.h"
+#include "support/test_databases.h"
 
 #include "core/data_layout.h"
 #include "core/log.h"

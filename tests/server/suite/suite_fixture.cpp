@@ -1,5 +1,7 @@
 #include "suite_fixture.h"
 
+#include "support/demo_server.h"
+
 #include "core/data_layout.h"
 #include "demo/demo_data.h"
 #include "methods/suite_methods.h"
@@ -11,9 +13,7 @@
 namespace zentio::server::testing {
 
 const QString& SuiteTest::demoPassword() {
-  // Made per run: the demo users of a test database never carry a known password.
-  static const QString password = QStringLiteral("t-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-  return password;
+  return ::zentio::server::testing::demoPassword();
 }
 
 void SuiteTest::SetUp() {
