@@ -3,8 +3,8 @@
 // A zentio-appserver process over a data folder of the test's own (SQLite in its default place, or this
 // program's PostgreSQL database), with one user of company 1 who may do everything on "ZNmVorel".
 
-#include "support/test_databases.h"
 #include "server/process/server_process.h"
+#include "support/test_databases.h"
 
 #include "core/database.h"
 #include "wire/app_server_client.h"
