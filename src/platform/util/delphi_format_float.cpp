@@ -118,8 +118,8 @@ class SectionWriter {
     bool afterExponent = false;
     for (qsizetype i = 0; i < section_.size(); ++i) {
       const QChar c = section_.at(i);
-      if (afterExponent && !isQuote(c)) {
-        // The layout ends at the exponent: what follows is text, placeholders included.
+      // The layout ends at the exponent: what follows is text, placeholders included, as any other character.
+      if (afterExponent && !isQuote(c)) {  // NOLINT(bugprone-branch-clone)
         out_ += c;
       } else if (isQuote(c)) {
         const qsizetype close = section_.indexOf(c, i + 1);

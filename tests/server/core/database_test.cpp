@@ -1,7 +1,7 @@
 #include "core/database.h"
 
 #include "support/error_message.h"
-#include "test_databases.h"
+#include "support/test_databases.h"
 
 #include <gtest/gtest.h>
 

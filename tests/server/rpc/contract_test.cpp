@@ -1,7 +1,7 @@
 // The server's contract as a client sees it, on both engines: sessions, providers, apply and its errors.
 
-#include "server_fixture.h"
 #include "support/login.h"
+#include "support/server_fixture.h"
 
 #include "core/provider_service.h"
 

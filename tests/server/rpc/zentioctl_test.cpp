@@ -1,6 +1,6 @@
 // zentioctl against a real server: login from a password in the environment, call and open.
 
-#include "server_fixture.h"
+#include "support/server_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

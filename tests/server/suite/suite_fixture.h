@@ -3,9 +3,9 @@
 // A migrated database for one test, on SQLite (a temporary file) or PostgreSQL (a schema of its own in the test
 // program's database, dropped afterwards), with a session and the suite's methods to call.
 
-#include "../core/test_databases.h"
 #include "core/call_context.h"
 #include "core/database.h"
+#include "support/test_databases.h"
 
 #include <gtest/gtest.h>
 
