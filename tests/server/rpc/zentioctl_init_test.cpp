@@ -1,7 +1,7 @@
 // zentioctl init --admin-url on PostgreSQL: the server's roles, and an installation made before them moved into
 // the layout where the client role cannot see the server's tables.
 
-#include "server/core/test_databases.h"
+#include "support/test_databases.h"
 
 #include "schema/pg_security.h"
 
