@@ -1,7 +1,7 @@
 // Attacks a logged-in user can make with a raw client, through the real server on both engines: each is refused
 // with nothing read or changed, and the rows are read back to show it.
 
-#include "server_fixture.h"
+#include "support/server_fixture.h"
 
 #include "auth/users.h"
 #include "core/provider_service.h"
