@@ -2,7 +2,7 @@
 // statement, row-level security by company and statement_timeout. Each attack goes through the real server and
 // what it could have read or changed is read back as the administrator.
 
-#include "server_fixture.h"
+#include "support/server_fixture.h"
 
 #include "auth/users.h"
 #include "schema/pg_security.h"

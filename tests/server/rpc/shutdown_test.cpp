@@ -1,6 +1,6 @@
 // Stopping the server (what SIGTERM does) ends the statements that are running instead of waiting for them.
 
-#include "server_fixture.h"
+#include "support/server_fixture.h"
 
 #include <grpcpp/grpcpp.h>
 
