@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption allowSuperuser(
       QStringLiteral("allow-superuser"),
       QStringLiteral("Serve on a PostgreSQL superuser connection (tests only; the server refuses it otherwise)"));
-    const QCommandLineOption statementTimeout(QStringLiteral("statement-timeout"),
+  const QCommandLineOption statementTimeout(QStringLiteral("statement-timeout"),
                                             QStringLiteral("Seconds a client statement may run (default 30)"),
                                             QStringLiteral("seconds"), QStringLiteral("30"));
-  parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser,
-                     statementTimeout});
+  parser.addOptions(
+      {db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser, statementTimeout});
   parser.process(app);
 
   AppServerOptions options;

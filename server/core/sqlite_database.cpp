@@ -244,7 +244,6 @@ class SqliteConnection : public Connection {
     readOnly_ = readOnly;
   }
 
-
   QStringList primaryKey(const QString& table) override {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!identifier.match(table).hasMatch()) return {};

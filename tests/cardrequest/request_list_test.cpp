@@ -216,7 +216,7 @@ TEST_P(RequestListScreenTest, TheListWrittenAsItRunsReadsAsTheListKeptWhole) {
   const QString whole = out.filePath(QStringLiteral("whole.pdf"));
   const QString streamed = out.filePath(QStringLiteral("streamed.pdf"));
 
-  form().showReport = [&](const QString&, report::Document document, bool) {
+  form().showReport = [&](const QString&, const report::Document& document, bool) {
     ASSERT_TRUE(report::writePdf(document, whole));
   };
   form().spbReporte->click();
