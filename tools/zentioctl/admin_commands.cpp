@@ -39,13 +39,15 @@ int usageError(CommandContext& context, const char* usage) {
 }
 
 const char* const kInitUsage =
-    "init [--admin-url URL] [--client-role NAME]\n"
+    "init [--admin-url URL] [--client-role NAME] [--roles-only]\n"
     "  PostgreSQL: with an administrator's URL (a superuser on the suite's database; keep its password in\n"
     "  ~/.pgpass, never in the URL), first creates the server's login role (the user of --db) and the client\n"
-    "  role (default zentio_client), then migrates as the login role.";
+    "  role (default zentio_client), then migrates as the login role. --roles-only leaves the database without\n"
+    "  tables, for zentioctl restore.";
 
 int init(CommandContext& context) {
   QString adminUrl;
+  bool rolesOnly = false;
   QString clientRole = QString::fromLatin1(zentio::server::schema::kPgDefaultClientRole);
   const QStringList& a = context.args;
   for (qsizetype i = 0; i < a.size(); ++i) {
@@ -53,6 +55,8 @@ int init(CommandContext& context) {
       adminUrl = a[++i];
     } else if (a[i] == QLatin1String("--client-role") && i + 1 < a.size()) {
       clientRole = a[++i];
+    } else if (a[i] == QLatin1String("--roles-only")) {
+      rolesOnly = true;
     } else {
       return usageError(context, kInitUsage);
     }
@@ -65,6 +69,10 @@ int init(CommandContext& context) {
     zentio::server::schema::setUpPostgresRoles(adminUrl, url, clientRole);
     context.out << "roles " << zentio::server::schema::postgresUrlUser(url).toStdString() << " (server) and "
                 << clientRole.toStdString() << " (client) ready\n";
+  }
+  if (rolesOnly) {
+    if (adminUrl.isEmpty()) throw std::invalid_argument("--roles-only goes with --admin-url");
+    return 0;
   }
   migratedDatabase(context);
   context.out << "schema at version " << zentio::server::schemaVersion() << "\n";
@@ -128,7 +136,7 @@ int user(CommandContext& context) {
 }
 
 const CommandRegistration kInit{
-    {QStringLiteral("init"), QStringLiteral("init [--admin-url URL] [--client-role NAME]"),
+    {QStringLiteral("init"), QStringLiteral("init [--admin-url URL] [--client-role NAME] [--roles-only]"),
      QStringLiteral("Create or upgrade the database schema (PostgreSQL: and the server's roles)"), init}};
 const CommandRegistration kDemoData{{QStringLiteral("demo-data"), QStringLiteral("demo-data"),
                                      QStringLiteral("Load the demo installation (password for its users asked)"),

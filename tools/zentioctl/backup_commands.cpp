@@ -1,0 +1,100 @@
+// Backups: taking one of the running installation, checking one, restoring one into an empty database.
+
+#include "command_table.h"
+
+#include "core/data_layout.h"
+#include "ops/backup.h"
+
+#include <QFileInfo>
+
+#include <ostream>
+#include <stdexcept>
+
+namespace zentioctl {
+
+namespace {
+
+namespace ops = zentio::server::ops;
+
+QString databaseUrl(const CommandContext& context) {
+  if (!context.options.database.isEmpty()) return context.options.database;
+  return QStringLiteral("sqlite:") + zentio::server::DataLayout(context.dataDir()).defaultDatabase;
+}
+
+void printManifest(CommandContext& context, const ops::BackupManifest& manifest) {
+  context.out << "engine " << manifest.engine.toStdString() << ", schema version " << manifest.schemaVersion
+              << ", taken " << manifest.createdAt.toString(Qt::ISODate).toStdString() << ", sha256 "
+              << manifest.checksum.toStdString() << "\n";
+  for (const auto& [table, rows] : manifest.rowCounts)
+    context.out << "  " << table.toStdString() << " " << rows << "\n";
+}
+
+int usageError(CommandContext& context, const char* usage) {
+  context.err << "usage: zentioctl " << usage << "\n";
+  return 2;
+}
+
+const char* const kBackupUsage =
+    "backup --to FILE [--keep N]\n"
+    "  Copies the database (--db, or the data folder's) while the server runs. --keep N then deletes the oldest\n"
+    "  backup files in FILE's folder so that N remain.";
+
+int backup(CommandContext& context) {
+  QString file;
+  int keep = 0;
+  const QStringList& a = context.args;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (a[i] == u"--to" && i + 1 < a.size()) {
+      file = a[++i];
+    } else if (a[i] == u"--keep" && i + 1 < a.size()) {
+      bool ok = false;
+      keep = a[++i].toInt(&ok);
+      if (!ok || keep < 1) throw std::invalid_argument("--keep takes a count of 1 or more");
+    } else {
+      return usageError(context, kBackupUsage);
+    }
+  }
+  if (file.isEmpty()) return usageError(context, kBackupUsage);
+  if (QFileInfo::exists(file)) throw std::invalid_argument(file.toStdString() + " exists already");
+  const ops::BackupManifest manifest = ops::writeBackup(databaseUrl(context), file);
+  context.out << "backup written to " << file.toStdString() << "\n";
+  printManifest(context, manifest);
+  if (keep > 0) {
+    for (const QString& removed : ops::pruneBackups(QFileInfo(file).absolutePath(), keep)) {
+      context.out << "removed old backup " << removed.toStdString() << "\n";
+    }
+  }
+  return 0;
+}
+
+int verify(CommandContext& context) {
+  if (context.args.size() != 1) return usageError(context, "verify-backup FILE");
+  const ops::BackupManifest manifest = ops::verifyBackup(context.args.first());
+  context.out << context.args.first().toStdString() << " is sound\n";
+  printManifest(context, manifest);
+  return 0;
+}
+
+int restore(CommandContext& context) {
+  const QStringList& a = context.args;
+  if (a.size() != 2 || a[0] != u"--from") return usageError(context, "restore --from FILE");
+  const QString url = databaseUrl(context);
+  if (context.options.database.isEmpty()) {
+    const zentio::server::DataLayout layout(context.dataDir());
+    zentio::server::prepareDataFolder(layout, true, zentio::server::sqlitePathOf(url));
+  }
+  ops::restoreBackup(a[1], url);
+  context.out << "restored " << a[1].toStdString() << "\n";
+  return 0;
+}
+
+const CommandRegistration kBackup{{QStringLiteral("backup"), QStringLiteral("backup --to FILE [--keep N]"),
+                                   QStringLiteral("Back the database up while the server runs"), backup}};
+const CommandRegistration kVerify{{QStringLiteral("verify-backup"), QStringLiteral("verify-backup FILE"),
+                                   QStringLiteral("Check a backup file's checksum and manifest"), verify}};
+const CommandRegistration kRestore{{QStringLiteral("restore"), QStringLiteral("restore --from FILE"),
+                                    QStringLiteral("Restore a backup into an empty database"), restore}};
+
+}  // namespace
+
+}  // namespace zentioctl
