@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "methods/suite_methods.h"
 #include "rpc/bridge_service.h"
+#include "rpc/health_service.h"
 #include "rpc/service.h"
 #include "schema/migrations.h"
 
@@ -56,6 +57,7 @@ struct AppServer::Impl {
   MethodRegistry methods;
   ServerSettings settings;
   std::unique_ptr<grpc::Service> service;
+  std::unique_ptr<grpc::Service> health;
   std::unique_ptr<grpc::Server> server;
   int port = 0;
 };
@@ -122,6 +124,9 @@ void AppServer::start() {
   grpc::ServerBuilder builder;
   builder.AddListeningPort(o.listen.toStdString(), credentials, &d.port);
   builder.RegisterService(d.service.get());
+  d.health = rpc::makeHealthService(std::make_shared<ops::CachedProbe>(
+      [databaseUrl] { return ops::probeDatabase(databaseUrl); }, std::chrono::seconds(1)));
+  builder.RegisterService(d.health.get());
   builder.SetMaxReceiveMessageSize(256 * 1024 * 1024);
   builder.SetMaxSendMessageSize(256 * 1024 * 1024);
   d.server = builder.BuildAndStart();
