@@ -145,7 +145,9 @@ void TfrmFormaMaestro::buildControls() {
   DBGFrm->setColorFilaA(16514043);
   DBGFrm->setColorFilaB(ui::colors::clInfoBk);
   DBGFrm->setColorFoco(16744448);
-  DBGFrm->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  // A double click switches to the record view: it puts no record into edit.
+  DBGFrm->setEditTriggers(QAbstractItemView::EditTriggers(QAbstractItemView::AllEditTriggers) &
+                          ~QAbstractItemView::EditTriggers(QAbstractItemView::DoubleClicked));
   DBGFrm->setTabKeyNavigation(true);
   DBGFrm->setContextMenuPolicy(Qt::CustomContextMenu);
   ScBFrm = new QScrollArea(views);

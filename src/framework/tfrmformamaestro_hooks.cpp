@@ -163,7 +163,8 @@ bool TfrmFormaMaestro::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
 bool TfrmFormaMaestro::RecordViewKeyDown(int key) {
   if (key != Qt::Key_Escape) return false;
   QWidget* focus = QApplication::focusWidget();
-  if (!focus || focus->window() != window() || !ScBFrm->isVisible() || !ScBFrm->isAncestorOf(focus)) return false;
+  if (!focus || focus->window() != window() || !ScBFrm->isVisible()) return false;
+  if (focus != ScBFrm && !ScBFrm->isAncestorOf(focus)) return false;
   // A coded list takes Escape itself: it gives the field its stored value back.
   if (dynamic_cast<ui::TDBCmbCodigoBox*>(focus)) return false;
   db::DataSet* ds = dtsFrm.dataSet();
