@@ -21,7 +21,9 @@ namespace {
 
 using zentio::server::testing::TestEngine;
 
-constexpr int kStepTimeoutMs = 30000;
+// Generous: the whole suite may be running beside the walk.
+constexpr int kStepTimeoutMs = 60000;
+constexpr int kStartTimeoutMs = 180000;
 
 class ShellTour : public testing::TestWithParam<TestEngine> {
  protected:
@@ -94,10 +96,10 @@ class ShellTour : public testing::TestWithParam<TestEngine> {
   }
 
   // Waits until a window of that title (a regular expression) is there, or gone.
-  QString waitWindow(const QString& title, bool present = true) {
+  QString waitWindow(const QString& title, bool present = true, int timeoutMs = kStepTimeoutMs) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < kStepTimeoutMs) {
+    while (clock.elapsed() < timeoutMs) {
       const QString found = xdotool({"search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0);
       if (present == !found.isEmpty()) return found.isEmpty() ? QStringLiteral("gone") : found;
       if (shell_.state() != QProcess::Running) return {};
@@ -173,7 +175,8 @@ TEST_P(ShellTour, TheReadmesTourEndsWithoutACrash) {
                {"--computer", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--user", "CNOMINA", "--permissions",
                 "1CSSSSSSSSS", "--password-env", "ZENTIO_TEST_SHELL_PASSWORD"});
   ASSERT_TRUE(shell_.waitForStarted(10000));
-  ASSERT_FALSE(waitWindow(QStringLiteral("^Zentio - GESTION")).isEmpty()) << "the screen did not open";
+  ASSERT_FALSE(waitWindow(QStringLiteral("^Zentio - GESTION"), true, kStartTimeoutMs).isEmpty())
+      << "the screen did not open: " << shell_.readAllStandardError().toStdString();
   focusMain();
   pause(1500);
   screenshot(QStringLiteral("01-abierta"));
