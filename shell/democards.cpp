@@ -12,6 +12,7 @@
 #include "module/module_lifecycle.h"
 #include "qbe/tzsdbqbe.h"
 #include "report/pdf_renderer.h"
+#include "ui/guarded_application.h"
 #include "ui/scripted_dialogs.h"
 
 #include <QApplication>
@@ -106,7 +107,7 @@ int work(cardrequest::TFrmNmVorel& form, const QString& out) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  ui::GuardedApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zentio-democards"));
 
   QStringList arguments = QApplication::arguments().mid(1);

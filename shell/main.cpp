@@ -1,6 +1,7 @@
 // zentio-shell: the suite's shell for one module. It loads libCNmVorel.so with the user's session, shows the
 // module's window as its client area, and unloads the module when the window closes.
 
+#include "shell_application.h"
 #include "shell_options.h"
 #include "shell_window.h"
 #include "terminal_password.h"
@@ -50,7 +51,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--offscreen") == 0) qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-  QApplication app(argc, argv);
+  // The module library outlives the application object: the libraries the module brought in (Qt Network among
+  // them) registered clean-ups that run when the application object goes, and they must still be loaded then.
+  ModuleLibrary module;
+  ShellApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zentio-shell"));
 
   ShellOptions options;
@@ -77,7 +81,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  ModuleLibrary module;
   ShellWindow window(module);
   window.resize(1000, 700);
   try {

@@ -84,6 +84,12 @@ bool ShellWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ShellWindow::closeEvent(QCloseEvent* event) {
+  // The module's window is asked first: it may keep the shell open (a record being typed that the user wants to
+  // go on with).
+  if (loaded_ && moduleWindow_ && !moduleWindow_->close()) {
+    event->ignore();
+    return;
+  }
   unloadModule();
   event->accept();
 }

@@ -140,17 +140,17 @@ void TCaptura::buildLayout() {
   buttons->addWidget(BtnAyuda);
   root->addLayout(buttons);
 
-  connect(BtnAceptar, &QPushButton::clicked, this, [this] { aceptar(); });
+  connect(BtnAceptar, &QPushButton::clicked, this, [this] { ui::guarded([this] { aceptar(); }); });
   connect(BtnCancelar, &QPushButton::clicked, this, [this] { done(kModalCancel); });
   connect(DBGrid1_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) dobleClick();
+    if (index.isValid()) ui::guarded([this] { dobleClick(); });
   });
   connect(CmbCampos, &QComboBox::currentIndexChanged, this, [this] {
     edtBusqueda->clear();
     edtValor->clear();
   });
-  connect(edtBusqueda, &QLineEdit::textChanged, this, [this] { busquedaCambio(); });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { buscarPorValor(); });
+  connect(edtBusqueda, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { busquedaCambio(); }); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { ui::guarded([this] { buscarPorValor(); }); });
   edtBusqueda->installEventFilter(this);
 }
 

@@ -171,7 +171,7 @@ void TfrmFormaMaestro::buildControls() {
   PpMGrilla->addActions(DBGFrm->createColorActions(PpMGrilla));
   connect(DBGFrm, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PpMGrilla->popup(DBGFrm->viewport()->mapToGlobal(at)); });
-  connect(DBGFrm, &QAbstractItemView::doubleClicked, this, [this] { DBGFrmDblClick(); });
+  connect(DBGFrm, &QAbstractItemView::doubleClicked, this, [this] { runHandler([this] { DBGFrmDblClick(); }); });
 
   ZDtstLgFrm = new data::TZDatasetLog(this);
   ZDtstLgFrm->setObjectName(QStringLiteral("ZDtstLgFrm"));
@@ -360,6 +360,7 @@ TCaptura& TfrmFormaMaestro::lookupList() {
 
 void TfrmFormaMaestro::showEvent(QShowEvent* event) {
   TFrmCliAncestro::showEvent(event);
+  closed_ = false;
   if (started_) return;
   ui::orderTabsByLayout(*ScBFrm->widget());
   // The show handler: errors reach the application's handler, as every handler's do.

@@ -83,11 +83,7 @@ class ClickableImage : public QLabel {
 }  // namespace
 
 void TfrmFormaMaestro::runHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ui::application().handleException(error);
-  }
+  ui::guarded(handler);
 }
 
 void TfrmFormaMaestro::buildMenus() {
@@ -140,19 +136,21 @@ void TfrmFormaMaestro::buildMenus() {
   // Ctrl+F1 opens the "?" menu from anywhere on the form.
   auto* helpKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1), this);
   helpKey->setObjectName(QStringLiteral("N1Shortcut"));
-  connect(helpKey, &QShortcut::activated, this, [this] { MMnFrm->setActiveAction(N1->menuAction()); });
+  connect(helpKey, &QShortcut::activated, this,
+          [this] { runHandler([this] { MMnFrm->setActiveAction(N1->menuAction()); }); });
 
   InfoBde = MMnFrm->addAction(QStringLiteral("InfoBde"));
   InfoBde->setObjectName(QStringLiteral("InfoBde"));
 
-  connect(QBE1, &QAction::triggered, this, [this] { QBE1Click(); });
-  connect(Tabla1, &QAction::triggered, this, [this] { Tabla1Click(); });
-  connect(zzz1, &QAction::triggered, this, [this] { zzz1Click(); });
+  connect(QBE1, &QAction::triggered, this, [this] { runHandler([this] { QBE1Click(); }); });
+  connect(Tabla1, &QAction::triggered, this, [this] { runHandler([this] { Tabla1Click(); }); });
+  connect(zzz1, &QAction::triggered, this, [this] { runHandler([this] { zzz1Click(); }); });
   connect(Ayuda1, &QAction::triggered, this, [this] { runHandler([this] { Ayuda1Click(); }); });
   connect(AcercadeZentiO1, &QAction::triggered, this, [this] { runHandler([this] { AcercadeZentiO1Click(); }); });
-  connect(Imprimir3, &QAction::triggered, this, [this] { EventoClickReportes(Imprimir3); });
-  connect(Imprimir1, &QAction::triggered, this, [this] { EventoClickReportes(Imprimir1); });
-  connect(PrepararPgina1, &QAction::triggered, this, [this] { EventoClickReportes(PrepararPgina1); });
+  connect(Imprimir3, &QAction::triggered, this, [this] { runHandler([this] { EventoClickReportes(Imprimir3); }); });
+  connect(Imprimir1, &QAction::triggered, this, [this] { runHandler([this] { EventoClickReportes(Imprimir1); }); });
+  connect(PrepararPgina1, &QAction::triggered, this,
+          [this] { runHandler([this] { EventoClickReportes(PrepararPgina1); }); });
 }
 
 void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
@@ -183,6 +181,8 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   NotasZentio = new notes::TZNotas(bar);
   NotasZentio->setObjectName(QStringLiteral("NotasZentio"));
   NotasZentio->setServidor(&DCOMCnction);
+  // The host's part of the button's press: nothing of a record being typed may be left behind for the notes.
+  NotasZentio->OnClick = [this](notes::TZNotas&) { checkPendingChanges(); };
   row->addWidget(NotasZentio);
 
   SpdBttnCorreo = speedButton(bar, row, "SpdBttnCorreo", QStringLiteral("Correo Electrónico"), MasterFormGlyph::Correo);
@@ -209,10 +209,10 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   SBReglas->setVisible(false);
   SBReglasInactivo = speedButton(bar, row, "SBReglasInactivo", QString());
   SBReglasInactivo->setVisible(false);
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-  connect(spbReporte, &QToolButton::clicked, this, [this] { EventoClickReportes(spbReporte); });
-  connect(spbPreview, &QToolButton::clicked, this, [this] { EventoClickReportes(spbPreview); });
-  connect(SpdBttnReportes, &QToolButton::clicked, this, [this] { SpdBttnReportesClick(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { runHandler([this] { SpeedButton1Click(); }); });
+  connect(spbReporte, &QToolButton::clicked, this, [this] { runHandler([this] { EventoClickReportes(spbReporte); }); });
+  connect(spbPreview, &QToolButton::clicked, this, [this] { runHandler([this] { EventoClickReportes(spbPreview); }); });
+  connect(SpdBttnReportes, &QToolButton::clicked, this, [this] { runHandler([this] { SpdBttnReportesClick(); }); });
 
   // Saved filters and the audit-date filter.
   ToolBar1 = new QToolBar(bar);
@@ -312,7 +312,7 @@ void TfrmFormaMaestro::DBQbe1Click() {
 }
 
 void TfrmFormaMaestro::NotasZentioClick() {
-  checkPendingChanges();
+  // The button's press runs the pending-changes check first, as its host handler.
   NotasZentio->Click();
 }
 
@@ -345,7 +345,8 @@ void TfrmFormaMaestro::buildColumnJumpList() {
     QString caption = title;
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     QAction* action = PpMGrilla->addAction(caption);
-    connect(action, &QAction::triggered, this, [this, action] { SetupColumnaGrilla(action->text()); });
+    connect(action, &QAction::triggered, this,
+            [this, action] { runHandler([this, action] { SetupColumnaGrilla(action->text()); }); });
     jumpItems_ << action;
   }
 }

@@ -3,6 +3,7 @@
 #include "form_factories.h"
 
 #include "ui/application.h"
+#include "ui/guarded_application.h"
 #include "ui/regional_settings.h"
 
 #include <QApplication>
@@ -66,7 +67,11 @@ void ensureApplication() {
   static int argc = 1;
   static char name[] = "CNmVorel";
   static char* argv[] = {name, nullptr};
+#ifdef CNMVOREL_HAVE_PLATFORM_UI
+  state().ownApplication = std::make_unique<ui::GuardedApplication>(argc, argv);
+#else
   state().ownApplication = std::make_unique<QApplication>(argc, argv);
+#endif
 }
 
 // The session speaks the suite's language and writes numbers and dates in its formats, Qt's own dialogs included.

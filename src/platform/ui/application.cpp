@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QtDebug>
 
 #include <optional>
 
@@ -58,6 +59,22 @@ void Application::handleException(const std::exception& error) {
     return;
   }
   dialogs().error(exceptionMessage(error));
+}
+
+void Application::handleCurrentException() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      handleException(error);
+    } catch (...) {
+      handleException(zentio::Exception(QStringLiteral("Error desconocido en la aplicación.")));
+    }
+  } catch (const std::exception& failure) {
+    qWarning("the error handler failed: %s", failure.what());
+  } catch (...) {
+    qWarning("the error handler failed");
+  }
 }
 
 void Application::showHint(const QString& hint) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -34,6 +35,9 @@ class Application {
 
   // Shows an error through OnException, or as an error box when none is set; EAbort is never shown.
   void handleException(const std::exception& error);
+  // The same for the error being handled, called inside a catch block; never raises (an error of the handler
+  // itself goes to the log), so an event loop can call it and go on.
+  void handleCurrentException() noexcept;
   void showHint(const QString& hint);
   // Nested modal dialogs notify once: OnModalBegin when the first opens, OnModalEnd when the last closes.
   void modalStarted();
@@ -56,6 +60,17 @@ class Application {
 
 inline Application& application() {
   return Application::instance();
+}
+
+// Runs an event handler: an error that leaves it reaches the application's exception handler instead of the
+// event loop, which would end the program.
+template <typename F>
+void guarded(F&& handler) noexcept {
+  try {
+    std::forward<F>(handler)();
+  } catch (...) {
+    application().handleCurrentException();
+  }
 }
 
 // The text the user sees for an error: the message of ours, what() of any other.
