@@ -74,6 +74,14 @@ void SClientDataSet::post() {
   applyAutomatically();
 }
 
+void SClientDataSet::cancel() {
+  const bool editing = state() == db::DataSetState::Edit || state() == db::DataSetState::Insert;
+  db::ClientDataSet::cancel();
+  // With every change sent at once, a change still in the log is one the server refused: cancelling is going
+  // back to what the server holds.
+  if (editing && autoApply_ && !applyingProvider_ && changeCount() > 0) cancelUpdates();
+}
+
 void SClientDataSet::recordDeleted(Record&& record, int position) {
   db::ClientDataSet::recordDeleted(std::move(record), position);
   try {

@@ -51,6 +51,9 @@ class SClientDataSet : public db::ClientDataSet {
 
   // Post and then send every pending change to the server.
   void post() override;
+  // Drops the edit; with automatic apply, changes the server refused are dropped too, so that the records are
+  // the stored ones again.
+  void cancel() override;
   int applyUpdates(int maxErrors) override;
 
   // The record a reconcile handler is deciding on: column definitions and the record as sent.

@@ -95,6 +95,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
  public:
   // The label the hint panel shows when there is no hint.
   static constexpr const char* kProductLabel = "ZentiO";
+  // Asked when the form closes while a record is being typed.
+  static constexpr const char* kSavePendingRecordQuestion = "¿Desea guardar los cambios del registro?";
 
   explicit TfrmFormaMaestro(QWidget* parent = nullptr);
   ~TfrmFormaMaestro() override;
@@ -235,6 +237,9 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   virtual void FormCreate();
   bool started() const { return started_; }
   void FormClose();
+  // Before the form closes: a record in insert or edit is saved (Yes), dropped (No) or kept with the form open
+  // (Cancel, or a save that failed). Answers whether the form may close.
+  bool resolvePendingRecord();
   void SpeedButton1Click();
   void Tabla1Click();
   void DBGFrmDblClick() { SpeedButton1Click(); }
@@ -341,6 +346,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   QString programName_;
   QString sessionUser_;
   bool started_ = false;
+  bool closed_ = false;
   AppException appException_;
   QList<QAction*> jumpItems_;
   QAction* jumpSeparator_ = nullptr;

@@ -3,6 +3,7 @@
 #include "data/sdcomconnection.h"
 #include "data/tfrmcliancestro.h"
 #include "notes/note_printer.h"
+#include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/suite_colors.h"
 #include "ui/tdbcheckbox.h"
@@ -264,6 +265,30 @@ void TFrmNotas::showEvent(QShowEvent* event) {
   fillUsers();
   data_.gBoModificado = false;
   syncFromRecord();
+}
+
+void TFrmNotas::reject() {
+  db::DataSet& n = data_.QryGnNotas;
+  if (n.active() && (n.state() == db::DataSetState::Insert || n.state() == db::DataSetState::Edit)) {
+    const ui::Button answer = ui::dialogs().message({QStringLiteral("¿Desea guardar los cambios del registro?"),
+                                                     windowTitle(),
+                                                     ui::MessageIcon::Question,
+                                                     {ui::Button::Yes, ui::Button::No, ui::Button::Cancel}});
+    if (answer == ui::Button::No) {
+      n.cancel();
+    } else if (answer == ui::Button::Yes) {
+      try {
+        n.post();
+      } catch (...) {
+        // The note stays on screen for the user to correct (a subject missing, a date of the alert...).
+        ui::application().handleCurrentException();
+        return;
+      }
+    } else {
+      return;
+    }
+  }
+  QDialog::reject();
 }
 
 void TFrmNotas::toggleView() {

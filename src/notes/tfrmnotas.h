@@ -45,6 +45,10 @@ class TFrmNotas : public QDialog {
   // Grid view or detail pages.
   void toggleView();
 
+  // Closing (Esc, the close box) with a note being typed asks whether to save it first; Cancel, or a save that
+  // failed, keeps the form open.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 

@@ -109,7 +109,7 @@ class DataSet {
   void append();
   void edit();
   virtual void post();
-  void cancel();
+  virtual void cancel();
   void deleteRecord();
   // Posts a changed record or cancels an unchanged one; nothing in browse state.
   void checkBrowseMode();

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace zentio::ui {
@@ -108,6 +109,7 @@ void TZNavegador::setVisibleButtons(const ButtonSet& buttons) {
   for (int i = 0; i < kButtonCount; ++i)
     buttons_[static_cast<std::size_t>(i)]->setVisible(visible_.count(static_cast<NavigateBtn>(i)) > 0);
   layoutButtons();
+  updateGeometry();
 }
 
 void TZNavegador::setHints(const QStringList& hints) {
@@ -117,6 +119,10 @@ void TZNavegador::setHints(const QStringList& hints) {
     buttons_[static_cast<std::size_t>(i)]->setToolTip(
         given.isEmpty() ? QString::fromLatin1(info(static_cast<NavigateBtn>(i)).baseHint) : given);
   }
+}
+
+QSize TZNavegador::sizeHint() const {
+  return {kButtonWidth * static_cast<int>(std::max<std::size_t>(visible_.size(), 1)), kButtonHeight};
 }
 
 void TZNavegador::resizeEvent(QResizeEvent* event) {

@@ -65,6 +65,12 @@ class TZNavegador : public QWidget {
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
+  // The visible buttons side by side at the suite's button width: a layout never squeezes them away.
+  static constexpr int kButtonWidth = 24;
+  static constexpr int kButtonHeight = 25;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
   // Presses a button as a click does: nothing when it is disabled or hidden.
   void btnClick(NavigateBtn which);
 
