@@ -6,6 +6,7 @@
 
 #include "cardrequest/photo_view.h"
 #include "cardrequest/tdtmnmvorel.h"
+#include "framework/master_form_rights.h"
 #include "framework/tcaptura.h"
 #include "framework/tzinfoayuda.h"
 #include "framework/tzpfield.h"
@@ -106,6 +107,8 @@ TFrmNmVorel::~TFrmNmVorel() {
     if (lookup) lookup->setDataSet(nullptr);
   }
   if (dtm_.cardForm() == this) dtm_.setCardForm(nullptr);
+  // The record view's controls go with the master form; the source must not reach them on its way out.
+  dtsFrm.OnStateChange = nullptr;
   // The photo control shows foto_, which goes before the master form frees its
   // controls.
   delete Foto_;
@@ -331,6 +334,12 @@ void TFrmNmVorel::FormCreate() {
   setProgramName(QString::fromLatin1(kProgramName));
   TfrmFormaMaestro::FormCreate();
   DwAsignarRptPreview({&dtm_});
+  // Whether the record view takes typing changes with the record's state (and the rights the start-up read).
+  auto savedStateChange = dtsFrm.OnStateChange;
+  dtsFrm.OnStateChange = [this, savedStateChange](db::DataSource& source) {
+    if (savedStateChange) savedStateChange(source);
+    showEntryMode(DBRgrTipRegi->itemIndex() == 1);
+  };
   HabilitarCampos(0);
   dtm_.gBoSavefoto = false;
 }
@@ -340,6 +349,15 @@ void TFrmNmVorel::FormCreate() {
 void TFrmNmVorel::HabilitarCampos(int pInTipRegi) {
   if (pInTipRegi != 0 && pInTipRegi != 1) return;
   const bool external = pInTipRegi == 1;
+  showEntryMode(external);
+  if (!external) return;
+  db::DataSet& requests = dtm_.QryNmVorel;
+  if (requests.state() != db::DataSetState::Edit && requests.state() != db::DataSetState::Insert) return;
+  requests.fieldByName(QStringLiteral("TIP_DOCU")).setAsString(QStringLiteral("C"));
+  requests.fieldByName(QStringLiteral("TIP_CARN")).setAsString(QStringLiteral("X"));
+}
+
+void TFrmNmVorel::showEntryMode(bool external) {
   DBRgrTipDocu->setEnabled(external);
   for (ui::TDBEdit* edit : {DBEdtNomEmpl, DBEdtApeEmpl, DBEdtNomEmpr, DBEdtRmtNive}) setWritable(*edit, external);
   for (ui::TDBCmbCodigoBox* box : {DBCmbGruSang, DBCmbFacSang}) setWritable(*box, external);
@@ -347,11 +365,28 @@ void TFrmNmVorel::HabilitarCampos(int pInTipRegi) {
   ZPFRmtNive->setEnabled(external);
   DBRgrTipCarn->setEnabled(!external);
   setWritable(*DBEdtNroCont, false);
-  if (!external) return;
-  db::DataSet& requests = dtm_.QryNmVorel;
-  if (requests.state() != db::DataSetState::Edit && requests.state() != db::DataSetState::Insert) return;
-  requests.fieldByName(QStringLiteral("TIP_DOCU")).setAsString(QStringLiteral("C"));
-  requests.fieldByName(QStringLiteral("TIP_CARN")).setAsString(QStringLiteral("X"));
+  const bool typing = mayType();
+  DBRgrTipRegi->setEnabled(typing);
+  SpdBtnFoto->setEnabled(typing);
+  ExpFoto->setEnabled(typing);
+  if (typing) {
+    for (ui::TDBEdit* edit : {DBEdtCodEmpl, DBEdit1}) setWritable(*edit, true);
+    for (ui::TDBMemo* memo : {DBMemMotSoli, DBMemo1, DBMemo2}) memo->setReadOnly(false);
+    return;
+  }
+  // Nothing typed here could be kept: the controls say so instead of dropping the keys.
+  for (ui::TDBEdit* edit : {DBEdtCodEmpl, DBEdtNomEmpl, DBEdtApeEmpl, DBEdtNomEmpr, DBEdtRmtNive, DBEdit1})
+    setWritable(*edit, false);
+  for (ui::TDBCmbCodigoBox* box : {DBCmbGruSang, DBCmbFacSang}) setWritable(*box, false);
+  for (ui::TDBMemo* memo : {DBMemMotSoli, DBMemo1, DBMemo2}) memo->setReadOnly(true);
+  for (QWidget* control : std::initializer_list<QWidget*>{DBRgrTipDocu, DBRgrTipCarn, ZPFCodEmpl, ZPFRmtNive})
+    control->setEnabled(false);
+}
+
+bool TFrmNmVorel::mayType() const {
+  const db::DataSetState state = dtm_.QryNmVorel.state();
+  if (state == db::DataSetState::Insert || state == db::DataSetState::Edit) return true;
+  return framework::MasterFormRights::allows(framework::masterFormRights().edit);
 }
 
 void TFrmNmVorel::DBRgrTipRegiChange() {

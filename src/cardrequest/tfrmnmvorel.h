@@ -161,6 +161,11 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   void wireLookups();
   void wireHelpLinks();
   void showPhotoFileControls();
+  // The person's and the template's controls as the entry mode leaves them (external or employee), locked
+  // whatever the mode while the user may not type into the record.
+  void showEntryMode(bool external);
+  // Whether typing into the record view can change it: a record in insert or edit, or the edit right.
+  bool mayType() const;
   // The five print commands of the master form run the request list (called by the constructor).
   void wireReportCommands();
 

@@ -109,6 +109,8 @@ void TFrmNmVorel::SpdBtnFotoClick() {
     photo.post();
   } catch (const std::exception& error) {
     if (editing(photo)) photo.cancel();
+    // The screen shows the stored photo again, not the one the server did not take.
+    dtm_.DtsFotoDataChange(dtm_.DtsFoto, nullptr);
     throw Exception(QStringLiteral("Problemas Actualizando Foto Del Empleado a "
                                    "Partir de Archivo!!!\r") +
                     messageOf(error));
@@ -123,19 +125,31 @@ void TFrmNmVorel::ExpFotoClick() {
   progress.Inicializar(requests.recordCount(), true);
   if (auto* stop = progress.findChild<QPushButton*>(QStringLiteral("BDetenerProceso"))) stop->setEnabled(false);
   progress.MensajeDelProceso(QStringLiteral("Descargando Fotos..."));
+  QStringList withoutPhoto;
   while (!requests.eof()) {
-    progress.EmpleadoActual(requests.fieldByName(QStringLiteral("NOM_EMPL")).asString().trimmed() + QLatin1Char(' ') +
-                                requests.fieldByName(QStringLiteral("APE_EMPL")).asString().trimmed(),
-                            requests.fieldByName(QStringLiteral("COD_EMPL")).asFloat());
-    // The edit and before-post rules give a request without a path its path and
-    // its photo file.
-    requests.edit();
-    requests.post();
+    const QString person = requests.fieldByName(QStringLiteral("NOM_EMPL")).asString().trimmed() + QLatin1Char(' ') +
+                           requests.fieldByName(QStringLiteral("APE_EMPL")).asString().trimmed();
+    const double identification = requests.fieldByName(QStringLiteral("COD_EMPL")).asFloat();
+    progress.EmpleadoActual(person, identification);
+    // Moving onto the request showed its photo.
+    if (foto_.isEmpty()) withoutPhoto << QStringLiteral("%1 (%2)").arg(person, QString::number(identification, 'f', 0));
+    // The edit and before-post rules give a request without a path its path and its photo file. A request that
+    // has its path already is left as it is: an edit would stamp it as changed by this user.
+    if (requests.fieldByName(QStringLiteral("RUT_FOFI")).asString().trimmed().isEmpty()) {
+      requests.edit();
+      requests.post();
+    }
     requests.next();
     progress.ItemActualTerminado();
   }
   progress.close();
-  ui::dialogs().information(QStringLiteral("Descarga de Fotos, Terminado Exitosamente."));
+  if (withoutPhoto.isEmpty()) {
+    ui::dialogs().information(QStringLiteral("Descarga de Fotos, Terminado Exitosamente."));
+    return;
+  }
+  ui::dialogs().warning(QStringLiteral("Descarga de Fotos terminada. Estas solicitudes no tienen foto y no se "
+                                       "escribió su archivo:\n") +
+                        withoutPhoto.join(QLatin1Char('\n')));
 }
 
 }  // namespace zentio::cardrequest

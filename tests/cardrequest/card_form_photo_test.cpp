@@ -155,11 +155,10 @@ TEST_P(CardFormPhotoTest, WritingThePhotoFilesGivesEveryRequestItsPathAndFile) {
   form().ExpFoto->click();
   EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
   ASSERT_EQ(dialogs().requests().size(), 1u);
-  EXPECT_EQ(dialogs().requests().back().text, QStringLiteral("Descarga de Fotos, Terminado Exitosamente."));
-  EXPECT_EQ(dialogs().requests().back().icon, ui::MessageIcon::Information);
 
   db::DataSet& requests = dtm().QryNmVorel;
   int files = 0;
+  QStringList withoutPhoto;
   for (requests.first(); !requests.eof(); requests.next()) {
     const QString identification = QString::number(field(QStringLiteral("COD_EMPL")).asFloat(), 'f', 0);
     SCOPED_TRACE(identification.toStdString());
@@ -174,12 +173,38 @@ TEST_P(CardFormPhotoTest, WritingThePhotoFilesGivesEveryRequestItsPathAndFile) {
     const QByteArray photo = stored.isNull() ? QByteArray() : stored.toBytes();
     if (photo.isEmpty()) {
       EXPECT_FALSE(QFileInfo::exists(path)) << "no photo, no file";
+      withoutPhoto << identification;
       continue;
     }
     EXPECT_EQ(contents(path), photo) << "the file holds the stored picture as it is";
     ++files;
   }
   EXPECT_GE(files, 3);
+  // The message says which requests got no file.
+  ASSERT_FALSE(withoutPhoto.isEmpty()) << "the demo data has a request without a photo";
+  const ui::DialogRequest& told = dialogs().requests().back();
+  EXPECT_TRUE(told.text.startsWith(QStringLiteral("Descarga de Fotos terminada. Estas solicitudes no tienen foto")))
+      << told.text.toStdString();
+  EXPECT_EQ(told.icon, ui::MessageIcon::Warning);
+  for (const QString& identification : withoutPhoto) {
+    EXPECT_TRUE(told.text.contains(identification)) << identification.toStdString();
+  }
+  for (requests.first(); !requests.eof(); requests.next()) {
+    const QString identification = QString::number(field(QStringLiteral("COD_EMPL")).asFloat(), 'f', 0);
+    if (!withoutPhoto.contains(identification)) {
+      EXPECT_FALSE(told.text.contains(identification));
+    }
+  }
+
+  // A second run finds every request with its path: none is stamped as changed again.
+  execute(QStringLiteral("UPDATE NM_VOREL SET ACT_USUA = 'OTRO' WHERE COD_EMPR = 1"));
+  queryRequests();
+  dialogs().clear();
+  dialogs().answerButton(ui::Button::Ok);
+  form().ExpFoto->click();
+  EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NM_VOREL WHERE COD_EMPR = 1 AND ACT_USUA <> 'OTRO'")).toInt(),
+            0);
 }
 
 TEST_P(CardFormPhotoTest, AMissingPhotoFolderStopsTheWriteAtTheFirstRequest) {
