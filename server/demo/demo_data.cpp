@@ -1,5 +1,7 @@
 #include "demo/demo_data.h"
 
+#include "demo/demo_help.h"
+
 #include "auth/users.h"
 #include "demo/demo_pictures.h"
 
@@ -88,7 +90,7 @@ const char* const kSurnames[] = {"GOMEZ PEREZ",   "RODRIGUEZ DIAZ", "MARTINEZ RO
 const char* const kBloodGroups[] = {"O", "A", "B", "AB"};
 
 void insert(Connection& c, const char* sql, const std::vector<Param>& params) {
-  c.execute(QString::fromLatin1(sql), params);
+  c.execute(QString::fromUtf8(sql), params);
 }
 
 QString writeFile(const QString& dataDir, const QString& relative, const QByteArray& bytes) {
@@ -123,7 +125,7 @@ void loadOrganisation(Connection& c, int company) {
            "INSERT INTO GN_NIVEL (COD_EMPR, COD_ARBO, IDE_ARBO, COD_NIVE, NUM_NIVE, NOM_NIVE) "
            "VALUES (:COD_EMPR, 1, :IDE_ARBO, :COD_NIVE, :NUM_NIVE, :NOM_NIVE)",
            {p("COD_EMPR", sm(company)), p("IDE_ARBO", tx(tree)), p("COD_NIVE", sm(unit.level)),
-            p("NUM_NIVE", in(unit.number)), p("NOM_NIVE", tx(QString::fromLatin1(unit.name)))});
+            p("NUM_NIVE", in(unit.number)), p("NOM_NIVE", tx(QString::fromUtf8(unit.name)))});
     insert(c,
            "INSERT INTO GN_ANIVE (COD_EMPR, COD_ARBO, IDE_ARBO, RMT_ANIV, COD_NIVE, NUM_NIVE, RMT_PADR) "
            "VALUES (:COD_EMPR, 1, :IDE_ARBO, :RMT_ANIV, :COD_NIVE, :NUM_NIVE, :RMT_PADR)",
@@ -134,7 +136,7 @@ void loadOrganisation(Connection& c, int company) {
   for (const Position& position : kPositions) {
     insert(c, "INSERT INTO BI_CARGO (COD_EMPR, COD_CARG, NOM_CARG) VALUES (:COD_EMPR, :COD_CARG, :NOM_CARG)",
            {p("COD_EMPR", sm(company)), p("COD_CARG", tx(QString::fromLatin1(position.code))),
-            p("NOM_CARG", tx(QString::fromLatin1(position.name)))});
+            p("NOM_CARG", tx(QString::fromUtf8(position.name)))});
   }
 }
 
@@ -157,8 +159,8 @@ std::vector<Person> loadEmployees(Connection& c, const QDateTime& now) {
       const int n = (company.code - 1) * perCompany + i;
       Person person{company.code,
                     static_cast<double>(company.code == 1 ? 79100000 + n * 7919 : 40100000 + n * 6271),
-                    QString::fromLatin1(kGivenNames[i % 30]),
-                    QString::fromLatin1(kSurnames[(i * 7 + company.code) % 15]),
+                    QString::fromUtf8(kGivenNames[i % 30]),
+                    QString::fromUtf8(kSurnames[(i * 7 + company.code) % 15]),
                     i == 0 ? 1 : 4 + i % 6,
                     QString::fromLatin1(i == 0 ? "GERGEN" : kPositions[1 + i % 5].code),
                     QString::fromLatin1(kBloodGroups[i % 4]),
@@ -251,14 +253,17 @@ void loadFlagsAndPrograms(Connection& c, const QString& dataDir) {
                               {"ZNmContr", "Contratos"},
                               {"ZBiEmple", "Biodata de Empleados"},
                               {"ZGnNivel", "Estructura Organizacional"}};
+  // The card screen's help page, in the folder the demo's help settings name.
+  writeFile(dataDir, QStringLiteral("Ayudas/%1.html").arg(QLatin1String(kProgram)), cardScreenHelpPage());
   for (const Program& program : programs) {
     const QString code = QString::fromLatin1(program.code);
-    insert(c,
-           "INSERT INTO GN_PROGR (COD_PROG, NOM_PROG, RTF_HELP, RUT_PROG) VALUES (:COD_PROG, :NOM_PROG, :RTF_HELP, "
-           ":RUT_PROG)",
-           {p("COD_PROG", tx(code)), p("NOM_PROG", tx(QString::fromUtf8(program.name))),
-            p("RTF_HELP", tx(code + QStringLiteral(".rtf"))),
-            p("RUT_PROG", tx(QDir(dataDir).filePath(QStringLiteral("programas/") + code)))});
+    insert(
+        c,
+        "INSERT INTO GN_PROGR (COD_PROG, NOM_PROG, RTF_HELP, RUT_PROG) VALUES (:COD_PROG, :NOM_PROG, :RTF_HELP, "
+        ":RUT_PROG)",
+        {p("COD_PROG", tx(code)), p("NOM_PROG", tx(QString::fromUtf8(program.name))),
+         p("RTF_HELP", tx(code + (code == QLatin1String(kProgram) ? QStringLiteral(".html") : QStringLiteral(".rtf")))),
+         p("RUT_PROG", tx(QDir(dataDir).filePath(QStringLiteral("programas/") + code)))});
   }
   insert(c, "INSERT INTO GN_WEBSE (TIP_SERV, WES_URLU, DES_SERV) VALUES ('EML', :URL, :DES)",
          {p("URL", tx(QStringLiteral("http://127.0.0.1:54310/SZWsLirex.svc/soap"))),

@@ -2,6 +2,7 @@
 
 #include "db/client_dataset.h"
 #include "db/field.h"
+#include "ui/dialogs.h"
 #include "util/ini_file.h"
 #include "util/suite_paths.h"
 
@@ -38,6 +39,11 @@ QString HelpFiles::helpFolder() {
   if (isWebFolder(server))
     return server.endsWith(QLatin1Char('/')) ? server + QStringLiteral("Ayudas") : server + QStringLiteral("/Ayudas");
   return SuitePaths::join(server, QStringLiteral("Ayudas"));
+}
+
+QString HelpFiles::missingHelpText(const QString& path) {
+  return QStringLiteral("No fue posible localizar el archivo de ayuda seleccionado:\n%1")
+      .arg(QDir::toNativeSeparators(path));
 }
 
 QString HelpFiles::errorPagePath() {
@@ -92,6 +98,11 @@ HelpFiles::Outcome HelpFiles::Ayuda1Click(const QString& rtfHelp) {
   if (rtfHelp.trimmed().isEmpty()) return writeErrorPage() ? Outcome::ErrorPageWritten : Outcome::NotOpened;
   const QUrl url = helpUrl(helpFolder(), rtfHelp);
   if (url.isEmpty()) return Outcome::NotOpened;
+  // The desktop would answer a missing file in its own words, or not at all.
+  if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+    ui::dialogs().warning(missingHelpText(url.toLocalFile()));
+    return Outcome::Missing;
+  }
   // Errors opening the help file are not reported to the user.
   const bool opened = openUrlHook() ? openUrlHook()(url) : QDesktopServices::openUrl(url);
   return opened ? Outcome::Opened : Outcome::NotOpened;

@@ -33,7 +33,10 @@ class HelpFiles {
 
   // The menu "Ayuda": opens the program's help file with the desktop's default program, or writes the error
   // page when the program has none. Answers what was done.
-  enum class Outcome { Opened, ErrorPageWritten, NotOpened };
+  // A help file named by the record that is not in the help folder is told to the user (Missing).
+  enum class Outcome { Opened, ErrorPageWritten, NotOpened, Missing };
+  // What the user is told when the program's help file is not where it should be.
+  static QString missingHelpText(const QString& path);
   static Outcome Ayuda1Click(const QString& rtfHelp);
   // The same for a program, its help file read through the screen's scratch dataset.
   static Outcome Ayuda1Click(db::ClientDataSet& scratch, const QString& programName);

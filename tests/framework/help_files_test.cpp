@@ -5,9 +5,11 @@
 
 #include "data/data_server_fixture.h"
 #include "data/sclientdataset.h"
+#include "ui/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,13 @@ class SuiteRoot {
   }
   QString path(const QString& relative = {}) const {
     return relative.isEmpty() ? dir_.path() : dir_.filePath(relative);
+  }
+  // A help file where the help folder leads.
+  void writeFile(const QString& relative) const {
+    QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+    QFile file(path(relative));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1 Ayuda}");
   }
   void writeHelpIni(const QByteArray& content) const {
     QDir().mkpath(path(QStringLiteral("Version")));
@@ -105,6 +114,7 @@ class HelpCommand : public testing::Test {
 
 TEST_F(HelpCommand, AProgramWithAHelpFileOpensIt) {
   root.writeHelpIni("[AYUDAS]\nServidorWeb=" + root.path().toLocal8Bit() + "/web\n");
+  root.writeFile(QStringLiteral("web/Ayudas/ZNmVorel.rtf"));
   EXPECT_EQ(HelpFiles::Ayuda1Click(QStringLiteral("ZNmVorel.rtf")), HelpFiles::Outcome::Opened);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], QUrl::fromLocalFile(root.path(QStringLiteral("web/Ayudas/ZNmVorel.rtf"))));
@@ -123,6 +133,18 @@ TEST_F(HelpCommand, AProgramWithoutAHelpFileGetsTheErrorPageWrittenNotShown) {
   EXPECT_TRUE(html.contains(QStringLiteral(
       "<font face=\"Arial\" size=\"3\"><b>No fue posible localizar el archivo de ayuda seleccionado</b></font>")));
   EXPECT_TRUE(html.contains(QStringLiteral("<p><font face=\"Arial\" size=\"2\"></font></p>")));
+}
+
+TEST_F(HelpCommand, AHelpFileThatIsNotThereIsToldInSpanish) {
+  ui::ScopedScriptedDialogs dialogs;
+  dialogs->answerButton(ui::Button::Ok);
+  EXPECT_EQ(HelpFiles::Ayuda1Click(QStringLiteral("ZNmVorel.rtf")), HelpFiles::Outcome::Missing);
+  EXPECT_TRUE(opened.empty()) << "nothing is handed to the desktop";
+  ASSERT_EQ(dialogs->requests().size(), 1u);
+  EXPECT_EQ(dialogs->requests()[0].text,
+            QStringLiteral("No fue posible localizar el archivo de ayuda seleccionado:\n") +
+                QDir::toNativeSeparators(root.path(QStringLiteral("Ayuda/ZNmVorel.rtf"))));
+  EXPECT_EQ(dialogs->requests()[0].icon, ui::MessageIcon::Warning);
 }
 
 TEST_F(HelpCommand, AHelpFileNameThatLeavesTheFolderOpensNothing) {
@@ -163,6 +185,7 @@ TEST_P(HelpRecordTest, TheMenuOpensTheRecordedFileOrWritesTheErrorPage) {
   c->execute(QStringLiteral("DELETE FROM GN_PROGR"));
   c->execute(QStringLiteral(
       "INSERT INTO GN_PROGR (COD_PROG, NOM_PROG, RTF_HELP) VALUES ('ZNmVorel', 'Carnés', 'ZNmVorel.rtf')"));
+  root.writeFile(QStringLiteral("Ayuda/ZNmVorel.rtf"));
   auto connection = loggedIn(QStringLiteral("ANA"), QStringLiteral("all"));
   data::SClientDataSet scratch(QStringLiteral("CdsTemporal"));
   scratch.setRemoteServer(connection.get());

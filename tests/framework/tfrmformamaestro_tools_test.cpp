@@ -23,6 +23,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -164,9 +167,24 @@ TEST_P(MasterFormToolsTest, HelpOpensTheProgramsHelpFileRecordedOnTheServer) {
     return true;
   };
   ASSERT_TRUE(form_->Ayuda1->isEnabled());
+  // Not there yet: the user is told so, in Spanish, and nothing is handed to the desktop.
+  dialogs_->answerButton(ui::Button::Ok);
+  form_->Ayuda1->trigger();
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(dialogs_->requests().size(), 1u);
+  EXPECT_TRUE(dialogs_->requests()[0].text.startsWith(
+      QStringLiteral("No fue posible localizar el archivo de ayuda seleccionado")));
+  dialogs_->clear();
+
+  const QString page = dir_.filePath(QStringLiteral("suite/Ayuda/ZNmVorel.html"));
+  QDir().mkpath(QFileInfo(page).absolutePath());
+  QFile file(page);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<html></html>");
+  file.close();
   form_->Ayuda1->trigger();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], QUrl::fromLocalFile(dir_.filePath(QStringLiteral("suite/Ayuda/ZNmVorel.rtf"))));
+  EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));
   EXPECT_TRUE(dialogs_->requests().empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/sql_text.h"
 #include "providers/provider_catalog.h"
+#include "schema/table_def.h"
 #include "util/ini_file.h"
 
 #include <QDir>
@@ -23,6 +24,31 @@ class DemoDataTest : public SuiteTest {
     loadDemo();
   }
 };
+
+// Every text of every table reads as written: UTF-8 read as Latin-1 would turn "í" into "Ã­" and "ó" into "Ã³".
+TEST_P(DemoDataTest, AccentedTextsAreStoredAsWritten) {
+  int scanned = 0;
+  for (const schema::TableDef& table : schema::suiteTables()) {
+    for (const schema::ColumnDef& column : table.columns) {
+      if (column.type != schema::ColType::Text && column.type != schema::ColType::Memo) continue;
+      const QueryResult rows = connection().query(QStringLiteral("SELECT %1 FROM %2").arg(column.name, table.name));
+      for (const auto& row : rows.rows) {
+        const QString value = row.front().toDisplayString();
+        ++scanned;
+        EXPECT_FALSE(value.contains(QChar(0xC3)) || value.contains(QChar(0xC2)))
+            << table.name.toStdString() << "." << column.name.toStdString() << ": " << value.toStdString();
+      }
+    }
+  }
+  EXPECT_GT(scanned, 100);
+  EXPECT_GE(
+      count(QStringLiteral("SELECT COUNT(*) FROM NM_VOREL WHERE MOT_SOLI = :T"),
+            {Param{QStringLiteral("T"), Variant(QStringLiteral("Visita de auditoría externa")), FieldType::String}}),
+      1);
+  EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM GN_NOTAS WHERE TEM_NOTA = :T"),
+                  {Param{QStringLiteral("T"), Variant(QStringLiteral("Renovación de carnés")), FieldType::String}}),
+            1);
+}
 
 TEST_P(DemoDataTest, HoldsARealisticInstallation) {
   struct Case {
