@@ -371,14 +371,20 @@ void TFrmNmVorel::showEntryMode(bool external) {
   ExpFoto->setEnabled(typing);
   if (typing) {
     for (ui::TDBEdit* edit : {DBEdtCodEmpl, DBEdit1}) setWritable(*edit, true);
-    for (ui::TDBMemo* memo : {DBMemMotSoli, DBMemo1, DBMemo2}) memo->setReadOnly(false);
+    for (ui::TDBMemo* memo : {DBMemMotSoli, DBMemo1, DBMemo2}) {
+      memo->setReadOnly(false);
+      memo->setColor(clWhite);
+    }
     return;
   }
   // Nothing typed here could be kept: the controls say so instead of dropping the keys.
   for (ui::TDBEdit* edit : {DBEdtCodEmpl, DBEdtNomEmpl, DBEdtApeEmpl, DBEdtNomEmpr, DBEdtRmtNive, DBEdit1})
     setWritable(*edit, false);
   for (ui::TDBCmbCodigoBox* box : {DBCmbGruSang, DBCmbFacSang}) setWritable(*box, false);
-  for (ui::TDBMemo* memo : {DBMemMotSoli, DBMemo1, DBMemo2}) memo->setReadOnly(true);
+  for (ui::TDBMemo* memo : {DBMemMotSoli, DBMemo1, DBMemo2}) {
+    memo->setReadOnly(true);
+    memo->setColor(kReadOnlyGrey);
+  }
   for (QWidget* control : std::initializer_list<QWidget*>{DBRgrTipDocu, DBRgrTipCarn, ZPFCodEmpl, ZPFRmtNive})
     control->setEnabled(false);
 }

@@ -179,7 +179,11 @@ TEST_P(CardFormPendingTest, TheRecordViewOfAUserWhoMayNotEditLooksReadOnly) {
       EXPECT_EQ(edit->isReadOnly(), !c.writable);
       EXPECT_EQ(edit->color(), c.writable ? ui::colors::clWhite : ui::colors::kReadOnlyGrey);
     }
-    for (ui::TDBMemo* memo : {f.DBMemMotSoli, f.DBMemo1, f.DBMemo2}) EXPECT_EQ(memo->isReadOnly(), !c.writable);
+    for (ui::TDBMemo* memo : {f.DBMemMotSoli, f.DBMemo1, f.DBMemo2}) {
+      SCOPED_TRACE(memo->objectName().toStdString());
+      EXPECT_EQ(memo->isReadOnly(), !c.writable);
+      EXPECT_EQ(memo->color(), c.writable ? ui::colors::clWhite : ui::colors::kReadOnlyGrey);
+    }
     EXPECT_EQ(f.SpdBtnFoto->isEnabled(), c.writable);
     EXPECT_EQ(f.ExpFoto->isEnabled(), c.writable);
     EXPECT_EQ(f.ZPFCodEmpl->isEnabled(), c.writable);
