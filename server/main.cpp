@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using zentio::server::AppServer;
@@ -70,9 +71,40 @@ int main(int argc, char** argv) {
   const QCommandLineOption statementTimeout(QStringLiteral("statement-timeout"),
                                             QStringLiteral("Seconds a client statement may run (default 30)"),
                                             QStringLiteral("seconds"), QStringLiteral("30"));
-  parser.addOptions(
-      {db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser, statementTimeout});
+  const AppServerOptions defaults;
+  auto number = [](const char* name, const char* description, int value) {
+    return QCommandLineOption(QString::fromLatin1(name),
+                              QStringLiteral("%1 (default %2)").arg(QString::fromLatin1(description)).arg(value),
+                              QStringLiteral("n"), QString::number(value));
+  };
+  const QCommandLineOption loginDelay =
+      number("login-delay-ms", "Wait after the fifth failed login; it doubles with each failure",
+             defaults.loginLimits.firstDelayMs);
+  const QCommandLineOption loginLock =
+      number("login-lock-seconds", "How long ten failed logins lock an account", defaults.loginLimits.lockSeconds);
+  const QCommandLineOption anonymous =
+      number("anonymous-session-seconds", "How long a connection may stay without logging in",
+             defaults.anonymousSessionSeconds);
+  const QCommandLineOption outcomes =
+      number("apply-outcome-hours", "How long the outcome of an apply can be asked for", defaults.applyOutcomeHours);
+  const QCommandLineOption housekeeping =
+      number("housekeeping-seconds", "How often expired state is purged", defaults.housekeepingSeconds);
+  // For the tests that kill the server at a point of an apply: "apply-before-commit", "apply-after-commit".
+  QCommandLineOption faultPoint(QStringLiteral("fault-point"), QStringLiteral("Stop dead at a point (tests)"),
+                                QStringLiteral("point"));
+  faultPoint.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser,
+                     statementTimeout, loginDelay, loginLock, anonymous, outcomes, housekeeping, faultPoint});
   parser.process(app);
+  auto positive = [&](const QCommandLineOption& option) {
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value <= 0) {
+      std::fprintf(stderr, "--%s takes a positive whole number\n", qPrintable(option.names().front()));
+      std::exit(2);
+    }
+    return value;
+  };
 
   AppServerOptions options;
   options.dataDir = parser.value(dataDir);
@@ -91,6 +123,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.statementTimeoutMs = static_cast<int>(timeoutSeconds * 1000);
+  options.loginLimits.firstDelayMs = positive(loginDelay);
+  options.loginLimits.lockSeconds = positive(loginLock);
+  options.anonymousSessionSeconds = positive(anonymous);
+  options.applyOutcomeHours = positive(outcomes);
+  options.housekeepingSeconds = positive(housekeeping);
+  options.faultPoint = parser.value(faultPoint);
 
   // SIGINT and SIGTERM are taken by one thread that shuts the server down; the gRPC threads never see them.
   sigset_t stopSignals;

@@ -30,6 +30,17 @@ struct Session {
   bool authenticated = false;
   QString bridgeKind;    // Set_Appserver: connection kind
   QString bridgeTarget;  // Set_Appserver: the real server's computer name
+  QString peerAddress;   // this call's client IP address as the connection reports it (never stored)
+};
+
+// Failed logins: after delayAfterFailures a key (user, client address) waits firstDelayMs before its next attempt,
+// doubling with each failure up to maxDelayMs; after lockAfterFailures the user is locked for lockSeconds.
+struct LoginLimits {
+  int delayAfterFailures = 5;
+  int lockAfterFailures = 10;
+  int firstDelayMs = 1000;
+  int maxDelayMs = 60000;
+  int lockSeconds = 15 * 60;
 };
 
 struct ServerSettings {
@@ -38,6 +49,12 @@ struct ServerSettings {
   QByteArray secretKey;       // 32 bytes: encrypts secrets at rest (never stored in the database)
   bool logStatements = false;
   std::chrono::milliseconds statementDeadline{30000};  // a client statement running longer is ended
+  LoginLimits loginLimits;
+  int anonymousSessionSeconds = 5 * 60;  // a session that has not logged in ends this long after connect
+  int applyOutcomeHours = 24;            // how long the outcome of an apply can be asked for
+  // Tests only: "apply-before-commit" or "apply-after-commit" ends the process there with SIGKILL, as a crash
+  // or a power cut would, to show that the client learns the outcome of its apply.
+  QString faultPoint;
 };
 
 struct CallContext {

@@ -63,18 +63,22 @@ void createSession(Connection& connection, Session& session) {
        {QStringLiteral("ULTI"), now, {}}});
 }
 
-std::optional<Session> loadSession(Connection& connection, const QString& token, int idleLimitSeconds) {
+std::optional<Session> loadSession(Connection& connection, const QString& token, int idleLimitSeconds,
+                                   int anonymousLimitSeconds) {
   if (token.isEmpty()) return std::nullopt;
   const QString key = sessionKey(token);
   const QueryResult r = connection.query(
       QStringLiteral("SELECT CLS_IDEN, PRG_IDEN, NOM_COMP, COD_USUA, COD_PROG, COD_EMPR, AUT_ENTI, BRI_TIPO, "
-                     "BRI_SERV, FEC_ULTI FROM ZN_SESION WHERE TOK_SESI = :TOK"),
+                     "BRI_SERV, FEC_ULTI, FEC_CREA FROM ZN_SESION WHERE TOK_SESI = :TOK"),
       {text("TOK", key)});
   if (r.rows.empty()) return std::nullopt;
   const auto& row = r.rows.front();
   const QDateTime last = row[9].isNull() ? QDateTime() : row[9].toDateTime();
   const QDateTime now = QDateTime::currentDateTime();
-  if (!last.isValid() || last.secsTo(now) > idleLimitSeconds) {
+  const QDateTime created = row[10].isNull() ? QDateTime() : row[10].toDateTime();
+  const bool authenticated = !row[6].isNull() && row[6].toInt() == 1;
+  const bool anonymousTooLong = !authenticated && (!created.isValid() || created.secsTo(now) > anonymousLimitSeconds);
+  if (!last.isValid() || last.secsTo(now) > idleLimitSeconds || anonymousTooLong) {
     removeSession(connection, token);
     return std::nullopt;
   }
@@ -86,7 +90,7 @@ std::optional<Session> loadSession(Connection& connection, const QString& token,
   s.user = row[3].toDisplayString();
   s.program = row[4].toDisplayString();
   s.company = row[5].isNull() ? std::int16_t{0} : row[5].toInt16();
-  s.authenticated = !row[6].isNull() && row[6].toInt() == 1;
+  s.authenticated = authenticated;
   s.bridgeKind = row[7].toDisplayString();
   s.bridgeTarget = row[8].toDisplayString();
   // The idle clock is kept to the minute: a write per call would serialise every reader on SQLite.
@@ -109,6 +113,14 @@ void saveSession(Connection& connection, const Session& session) {
        text("BSER", session.bridgeTarget),
        {QStringLiteral("ULTI"), QDateTime::currentDateTime(), {}},
        text("TOK", sessionKey(session.token))});
+}
+
+void purgeSessions(Connection& connection, int anonymousLimitSeconds, int idleLimitSeconds) {
+  const QDateTime now = QDateTime::currentDateTime();
+  connection.execute(
+      QStringLiteral("DELETE FROM ZN_SESION WHERE (AUT_ENTI = 0 AND FEC_CREA < :ANON) OR FEC_ULTI < :IDLE"),
+      {{QStringLiteral("ANON"), now.addSecs(-anonymousLimitSeconds), {}},
+       {QStringLiteral("IDLE"), now.addSecs(-idleLimitSeconds), {}}});
 }
 
 void removeSession(Connection& connection, const QString& token) {

@@ -16,8 +16,16 @@ QString sessionKey(const QString& token);
 
 // Issues a token into session.token and stores the session.
 void createSession(Connection& connection, Session& session);
-// The session of a token; empty when unknown or idle longer than the limit (then it is removed).
-std::optional<Session> loadSession(Connection& connection, const QString& token, int idleLimitSeconds = 12 * 3600);
+inline constexpr int kSessionIdleLimitSeconds = 12 * 3600;
+inline constexpr int kAnonymousSessionSeconds = 5 * 60;
+
+// The session of a token; empty when unknown, idle longer than the limit, or not logged in longer than the
+// anonymous limit after connect (then it is removed).
+std::optional<Session> loadSession(Connection& connection, const QString& token,
+                                   int idleLimitSeconds = kSessionIdleLimitSeconds,
+                                   int anonymousLimitSeconds = kAnonymousSessionSeconds);
+// Removes the sessions past those limits: run at connect and on the server's housekeeping timer.
+void purgeSessions(Connection& connection, int anonymousLimitSeconds, int idleLimitSeconds = kSessionIdleLimitSeconds);
 void saveSession(Connection& connection, const Session& session);
 void removeSession(Connection& connection, const QString& token);
 

@@ -74,7 +74,7 @@ QString withoutFinalSemicolon(const QString& statement) {
 }  // namespace
 
 bool isProtectedTable(const QString& upperName) {
-  return upperName == u"ZN_CLAVE" || upperName == u"ZN_SESION";
+  return upperName == u"ZN_CLAVE" || upperName == u"ZN_SESION" || upperName == u"ZN_INTEN" || upperName == u"ZN_APLIC";
 }
 
 QString checkClientStatement(const QString& statement, StatementUse use) {

@@ -1,5 +1,6 @@
 #include "methods/program_login.h"
 
+#include "auth/login_throttle.h"
 #include "auth/rights.h"
 #include "auth/user_directory.h"
 #include "auth/users.h"
@@ -79,12 +80,23 @@ LoginOutcome programLogin(CallContext& context, const db::Variant& request) {
   const QString password = element(request, kPassword).toDisplayString();
   const QString program = element(request, kProgram).toDisplayString().trimmed();
 
+  // Throttled before the password is looked at, so a locked account answers the same whatever is tried.
+  const LoginLimits& limits = context.settings.loginLimits;
+  const QString& address = context.session.peerAddress;
+  const LoginGate gate = loginGate(context.connection, limits, user, address);
+  if (gate != LoginGate::Open) {
+    outcome.message = QString::fromUtf8(gate == LoginGate::Locked ? kAccountLockedMessage : kLoginWaitMessage);
+    outcome.answer = deniedAnswer(outcome.message);
+    return outcome;
+  }
   // One message for an unknown user and a wrong password: the answer does not tell which users exist.
   if (user.isEmpty() || !checkLogin(context.connection, user, password)) {
+    recordLoginFailure(context.connection, limits, user, address);
     outcome.message = QStringLiteral("Usuario o contraseña no válidos");
     outcome.answer = deniedAnswer(outcome.message);
     return outcome;
   }
+  recordLoginSuccess(context.connection, user);
   if (program.isEmpty()) {
     outcome.message = QStringLiteral("No se indicó el programa al iniciar sesión");
     outcome.answer = deniedAnswer(outcome.message);

@@ -2,8 +2,10 @@
 
 #include "core/call_context.h"
 #include "core/data_layout.h"
+#include "core/housekeeping.h"
 #include "core/log.h"
 #include "methods/suite_methods.h"
+#include "rpc/app_server_client.h"
 #include "rpc/bridge_service.h"
 #include "rpc/health_service.h"
 #include "rpc/service.h"
@@ -12,9 +14,16 @@
 #include <grpcpp/grpcpp.h>
 
 #include <QFile>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace zentio::server {
 
@@ -32,15 +41,22 @@ std::string readFile(const QString& path, const char* what) {
 }  // namespace
 
 bool isLoopbackListen(const QString& hostPort) {
-  QString host;
-  if (hostPort.startsWith(u'[')) {
-    host = hostPort.mid(1, hostPort.indexOf(u']') - 1);
-  } else {
-    const qsizetype colon = hostPort.lastIndexOf(u':');
-    host = colon < 0 ? hostPort : hostPort.left(colon);
-  }
-  host = host.toLower();
-  return host == u"localhost" || host == u"::1" || host.startsWith(u"127.");
+  return resolvesToLoopback(hostOfTarget(hostPort));
+}
+
+QString peerAddressOf(const std::string& grpcPeer) {
+  const QString peer = QUrl::fromPercentEncoding(QByteArray::fromStdString(grpcPeer));
+  const qsizetype colon = peer.indexOf(u':');
+  if (colon < 0) return {};
+  const QString scheme = peer.left(colon);
+  const int family = scheme == u"ipv4" ? AF_INET : scheme == u"ipv6" ? AF_INET6 : AF_UNSPEC;
+  if (family == AF_UNSPEC) return {};
+  const QByteArray host = hostOfTarget(peer.mid(colon + 1)).toLatin1();
+  unsigned char address[sizeof(in6_addr)];
+  if (::inet_pton(family, host.constData(), address) != 1) return {};
+  char text[INET6_ADDRSTRLEN];
+  if (!::inet_ntop(family, address, text, sizeof text)) return {};
+  return QString::fromLatin1(text);
 }
 
 bool isKnownServerClass(const QString& classId, const QString& progId) {
@@ -53,6 +69,26 @@ bool isKnownServerClass(const QString& classId, const QString& progId) {
 
 struct AppServer::Impl {
   AppServerOptions options;
+  // The housekeeping thread: purges what has expired, until the server stops.
+  std::thread housekeeper;
+  std::mutex mutex;
+  std::condition_variable stopping;
+  bool stopped = false;
+
+  void housekeeping() {
+    const auto every = std::chrono::seconds(std::max(1, options.housekeepingSeconds));
+    std::unique_lock lock(mutex);
+    while (!stopping.wait_for(lock, every, [this] { return stopped; })) {
+      lock.unlock();
+      try {
+        std::shared_ptr<Connection> connection = database->acquire();
+        purgeExpired(*connection, settings);
+      } catch (const std::exception& e) {
+        logEvent("housekeeping", {{"status", QStringLiteral("error")}, {"error", QString::fromUtf8(e.what())}});
+      }
+      lock.lock();
+    }
+  }
   std::unique_ptr<Database> database;
   MethodRegistry methods;
   ServerSettings settings;
@@ -87,6 +123,10 @@ void AppServer::start() {
 
   d.settings.secretKey = o.secretKey;
   d.settings.logStatements = o.logStatements;
+  d.settings.loginLimits = o.loginLimits;
+  d.settings.anonymousSessionSeconds = o.anonymousSessionSeconds;
+  d.settings.applyOutcomeHours = o.applyOutcomeHours;
+  d.settings.faultPoint = o.faultPoint;
   QString databaseUrl = o.databaseUrl;
   if (!o.dataDir.isEmpty()) {
     const DataLayout layout(o.dataDir);
@@ -133,6 +173,8 @@ void AppServer::start() {
   if (!d.server || d.port == 0) {
     throw std::runtime_error(QStringLiteral("Cannot listen on %1").arg(o.listen).toStdString());
   }
+  // A bridge's sessions never log in there: only a server purges them.
+  if (!o.bridge) d.housekeeper = std::thread([&d] { d.housekeeping(); });
   logEvent("listening", {{"address", o.listen},
                          {"port", QString::number(d.port)},
                          {"engine", d.database->engineWord()},
@@ -149,6 +191,14 @@ void AppServer::wait() {
 }
 
 void AppServer::shutdown() {
+  if (impl_->housekeeper.joinable()) {
+    {
+      std::lock_guard lock(impl_->mutex);
+      impl_->stopped = true;
+    }
+    impl_->stopping.notify_all();
+    impl_->housekeeper.join();
+  }
   if (impl_->server) {
     // Statements still running end now, so the calls answer and the server stops within the grace period.
     if (impl_->database) impl_->database->interrupt(true);

@@ -3,11 +3,13 @@
 // zentio-appserver as a library: the gRPC service over a database, started in-process by main() and by tests.
 
 #include "wire/server_identity.h"
+#include "core/call_context.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace zentio::server {
 
@@ -22,9 +24,14 @@ struct AppServerOptions {
   QByteArray secretKey;  // 32 bytes from --secret-key-file, never built in
   bool logStatements = false;
   int statementTimeoutMs = 30000;  // a client statement running longer is ended
-  bool migrate = true;             // bring the schema to the newest version at start
-  bool bridge = false;             // forward every call to the server Set_Appserver names
-  bool allowSuperuser = false;     // PostgreSQL: serve even when connected as a superuser (tests only)
+  bool migrate = true;          // bring the schema to the newest version at start
+  bool bridge = false;          // forward every call to the server Set_Appserver names
+  bool allowSuperuser = false;  // PostgreSQL: serve even when connected as a superuser (tests only)
+  LoginLimits loginLimits;
+  int anonymousSessionSeconds = 5 * 60;
+  int applyOutcomeHours = 24;
+  int housekeepingSeconds = 60;  // how often expired sessions, login counts and apply outcomes are purged
+  QString faultPoint;            // tests: where the server ends itself as a crash would (see ServerSettings)
 };
 
 class AppServer {
@@ -46,8 +53,12 @@ class AppServer {
   std::unique_ptr<Impl> impl_;
 };
 
-// "127.0.0.1:8211", "localhost:1", "[::1]:2": addresses only this machine can reach.
+// "127.0.0.1:8211", "localhost:1", "[::1]:2": addresses only this machine can reach, by what the host resolves to.
 bool isLoopbackListen(const QString& hostPort);
+
+// The caller's IP address from the peer text gRPC reports ("ipv4:10.0.0.7:51234", "ipv6:[::1]:51234"), parsed
+// and written in its standard form; empty when the peer is no IP address.
+QString peerAddressOf(const std::string& grpcPeer);
 
 // The server identities the module connects to; anything else is a class that is not registered.
 bool isKnownServerClass(const QString& classId, const QString& progId);

@@ -65,7 +65,9 @@ grpc::Status BridgeService::Invoke(grpc::ServerContext* context, const appserver
     const QString token = sessionTokenOf(*context);
     try {
       std::shared_ptr<Connection> connection = database_.acquire();
-      std::optional<Session> session = loadSession(*connection, token);
+      // A bridge session never logs in here (the server behind it checks the login): it lives as long as it is used.
+      std::optional<Session> session =
+          loadSession(*connection, token, kSessionIdleLimitSeconds, kSessionIdleLimitSeconds);
       if (!session) return unauthenticated();
       if (args.size() < 2) return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "Set_Appserver takes two arguments");
       QString target = args[1].toDisplayString().trimmed();

@@ -61,6 +61,8 @@ grpc::Status AppServerService::Connect(grpc::ServerContext*, const appserver::Co
     session.progId = progId;
     session.computer = text(request->computer());
     std::shared_ptr<Connection> connection = database_.acquireReserved();
+    // Connections that never log in leave nothing behind: the expired ones go as new ones come.
+    purgeSessions(*connection, settings_.anonymousSessionSeconds);
     createSession(*connection, session);
     reply->set_session_token(session.token.toStdString());
     logEvent("connect", {{"class", classId}, {"computer", session.computer}, {"status", QStringLiteral("ok")}});
@@ -84,8 +86,10 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
     // clients' long statements for a connection.
     SessionCalls::Slot slot(calls_, token);
     std::shared_ptr<Connection> pooled = requireLogin ? database_.acquire() : database_.acquireReserved();
-    std::optional<Session> session = loadSession(*pooled, token);
+    std::optional<Session> session =
+        loadSession(*pooled, token, kSessionIdleLimitSeconds, settings_.anonymousSessionSeconds);
     if (!session) return error(grpc::StatusCode::UNAUTHENTICATED, QStringLiteral("Unknown or expired session"));
+    session->peerAddress = peerAddressOf(context->peer());
     user = session->user;
     if (requireLogin && !session->authenticated) {
       status = error(grpc::StatusCode::PERMISSION_DENIED, QStringLiteral("The session has not logged in"));

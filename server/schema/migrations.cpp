@@ -68,13 +68,38 @@ void version2(Connection& connection, EngineKind engine) {
   if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
 }
 
+// The server's own state for limits and outcomes, shared by every server of the database:
+// ZN_INTEN counts failed logins per user (TIP_CLAV 'U') and per client address ('D'), with the time of the last
+// failure and the end of a lock, in milliseconds since 1970; ZN_APLIC keeps the outcome of every committed apply
+// by the client's request id (EST_APLI 'S', the reply in RES_APLI) and the ids given up as not applied ('N').
+void version3(Connection& connection, EngineKind engine) {
+  using schema::bigint;
+  using schema::blob;
+  using schema::integer;
+  using schema::text;
+  connection.execute(createTableSql({"ZN_INTEN",
+                                     {text("TIP_CLAV", 1, true), text("VAL_CLAV", 100, true), integer("NUM_FALL", true),
+                                      bigint("MSE_ULTI", true), bigint("MSE_BLOQ")},
+                                     {"TIP_CLAV", "VAL_CLAV"}},
+                                    engine));
+  connection.execute(createTableSql({"ZN_APLIC",
+                                     {text("COD_USUA", 30, true), text("IDE_SOLI", 64, true), text("EST_APLI", 1, true),
+                                      blob("RES_APLI"), bigint("MSE_APLI", true)},
+                                     {"COD_USUA", "IDE_SOLI"}},
+                                    engine));
+  connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ZN_APLIC_FECHA ON ZN_APLIC (MSE_APLI)"));
+  connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ZN_SESION_CREA ON ZN_SESION (AUT_ENTI, FEC_CREA)"));
+  // Out of the client role's sight with the server's other tables.
+  if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
+}
+
 struct Migration {
   int version;
   std::function<void(Connection&, EngineKind)> apply;
 };
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> all = {{1, version1}, {2, version2}};
+  static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3}};
   return all;
 }
 

@@ -13,7 +13,7 @@ namespace zentio::server::schema {
 
 namespace {
 
-const char* const kServerTables[] = {"zn_clave", "zn_permi", "zn_confi", "zn_sesion"};
+const char* const kServerTables[] = {"zn_clave", "zn_permi", "zn_confi", "zn_sesion", "zn_inten", "zn_aplic"};
 
 // Functions no client statement may call: changing a setting (the session's role and identity are settings), running
 // text as SQL, sleeping, and locks that outlive the call on a pooled connection.

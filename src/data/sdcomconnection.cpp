@@ -31,11 +31,6 @@ bool isHexDigit(QChar c) {
          (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-bool isLoopbackHost(const QString& host) {
-  return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) ||
-         host == QLatin1String("[::1]") || host == QLatin1String("::1");
-}
-
 // The wire's record form: the original values of modified and deleted records, the changed fields of modified
 // records and every assigned field of inserted ones.
 std::vector<server::DeltaRecord> toWire(const db::Delta& delta) {
@@ -178,7 +173,7 @@ void SDCOMConnection::doConnect() {
   server::ClientOptions options;
   options.target = endpoint();
   // The server accepts plain connections on loopback only; anything farther goes over TLS.
-  options.tls = !isLoopbackHost(options.target.left(options.target.lastIndexOf(QLatin1Char(':'))));
+  options.tls = !server::resolvesToLoopback(server::hostOfTarget(options.target));
   auto client = std::make_unique<server::AppServerClient>(options);
   client->connect(serverGUID_, serverName_, QSysInfo::machineHostName());
   client_ = std::move(client);

@@ -10,7 +10,59 @@
 
 #include <QFile>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace zentio::server {
+
+QString hostOfTarget(const QString& hostPort) {
+  if (hostPort.startsWith(u'[')) return hostPort.mid(1, hostPort.indexOf(u']') - 1);
+  if (hostPort.count(u':') > 1) return hostPort;  // a bare v6 address
+  const qsizetype colon = hostPort.lastIndexOf(u':');
+  return colon < 0 ? hostPort : hostPort.left(colon);
+}
+
+namespace {
+
+bool isLoopback(const sockaddr* address) {
+  if (address->sa_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (address->sa_family == AF_INET6) {
+    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+// Every address of the host, resolved (or, with numericOnly, parsed) by the system; false when there is none.
+bool allLoopback(const QString& host, bool numericOnly) {
+  if (host.isEmpty() || host.contains(QChar(0))) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found) return false;
+  bool loopback = true;
+  for (const addrinfo* a = found; a; a = a->ai_next) loopback = loopback && isLoopback(a->ai_addr);
+  ::freeaddrinfo(found);
+  return loopback;
+}
+
+}  // namespace
+
+bool isLoopbackAddress(const QString& address) {
+  return allLoopback(address, true);
+}
+
+bool resolvesToLoopback(const QString& host) {
+  return allLoopback(host, false);
+}
 
 struct AppServerClient::Impl {
   ClientOptions options;

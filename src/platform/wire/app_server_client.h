@@ -35,6 +35,14 @@ class AppServerError : public std::runtime_error {
   QString message_;
 };
 
+// The host of "host:port", "[v6]:port" or a bare host.
+QString hostOfTarget(const QString& hostPort);
+// True when the text is an IP address (v4 or v6) of this machine's loopback: 127.0.0.0/8, ::1, ::ffff:127.x.y.z.
+bool isLoopbackAddress(const QString& address);
+// True when every address the host resolves to is a loopback address. A name is resolved, never judged by its text
+// ("127.0.0.1.example.net" is someone else's); one that does not resolve is not loopback.
+bool resolvesToLoopback(const QString& host);
+
 class AppServerClient {
  public:
   explicit AppServerClient(const ClientOptions& options);

@@ -458,6 +458,25 @@ TEST(Listen, TlsIsRequiredOffLoopback) {
   EXPECT_FALSE(isLoopbackListen(QStringLiteral("0.0.0.0:8211")));
   EXPECT_FALSE(isLoopbackListen(QStringLiteral("[::]:8211")));
   EXPECT_FALSE(isLoopbackListen(QStringLiteral("10.1.2.3:8211")));
+  // What an address is, not how its name reads: names that merely look local are someone else's.
+  struct Case {
+    const char* target;
+    bool loopback;
+  };
+  const Case cases[] = {
+      {"127.1.2.3:1", true},          {"[::ffff:127.0.0.1]:1", true}, {"::1", true},
+      {"127.0.0.1.invalid:1", false}, {"localhost.invalid:1", false}, {"127.attacker.invalid:1", false},
+      {"[::ffff:10.0.0.1]:1", false}, {"1.2.3.4:1", false},           {":8211", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(isLoopbackListen(QString::fromLatin1(c.target)), c.loopback);
+  }
+  EXPECT_EQ(peerAddressOf("ipv4:127.0.0.1:5000"), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(peerAddressOf("ipv6:[::1]:5000"), QStringLiteral("::1"));
+  EXPECT_EQ(peerAddressOf("ipv6:%5B::1%5D:5000"), QStringLiteral("::1"));
+  EXPECT_EQ(peerAddressOf("unix:/tmp/socket"), QString());
+  EXPECT_EQ(peerAddressOf("ipv4:localhost:1"), QString());
   QTemporaryDir dir;
   AppServerOptions options;
   options.databaseUrl = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("x.db"));
