@@ -349,7 +349,7 @@ void openProvider(CallContext& context, const QString& provider, const QString& 
 
 std::vector<RecordError> applyUpdates(CallContext& context, const QString& provider, const QString& statement,
                                       const std::vector<DeltaRecord>& records, int maxErrors,
-                                      std::vector<RefreshedRow>* refreshed) {
+                                      std::vector<RefreshedRow>* refreshed, const BeforeCommit& beforeCommit) {
   const ProviderDef& def = providerOf(provider);
   if (def.readOnly) throw ProviderError(QStringLiteral("Provider \"%1\" does not accept changes").arg(def.name));
   QString table = def.mainTable.toUpper();
@@ -406,6 +406,7 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
     connection.execute(QStringLiteral("RELEASE SAVEPOINT ZN_APPLY"));
   }
   if (errors.empty()) {
+    if (beforeCommit) beforeCommit(stored);
     transaction.commit();
     // Values read inside a transaction that was rolled back describe rows that do not exist.
     if (refreshed) *refreshed = std::move(stored);

@@ -5,6 +5,8 @@
 #include "core/call_context.h"
 #include "wire/delta.h"
 
+#include <functional>
+
 namespace zentio::server {
 
 // Runs the client's statement (or the provider's own when the client sends none) read-only, after resolving its
@@ -19,9 +21,13 @@ void openProvider(CallContext& context, const QString& provider, const QString& 
 // failing record rolls everything back; the answer lists every failing record (up to maxErrors + 1 of them when
 // maxErrors is not negative). An empty answer means everything was written; then `refreshed` (when given)
 // receives the stored row of every inserted record, as the database completed it.
+// beforeCommit (when given) runs inside the transaction once every record is written, with the stored rows of the
+// inserted ones; what it writes commits with the delta, and an exception from it rolls everything back.
+using BeforeCommit = std::function<void(const std::vector<RefreshedRow>& stored)>;
 std::vector<RecordError> applyUpdates(CallContext& context, const QString& provider, const QString& statement,
                                       const std::vector<DeltaRecord>& records, int maxErrors,
-                                      std::vector<RefreshedRow>* refreshed = nullptr);
+                                      std::vector<RefreshedRow>* refreshed = nullptr,
+                                      const BeforeCommit& beforeCommit = {});
 
 // Unknown provider, read-only provider, a target table that cannot be written.
 class ProviderError : public std::runtime_error {

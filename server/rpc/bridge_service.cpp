@@ -139,9 +139,27 @@ grpc::Status BridgeService::ApplyUpdates(grpc::ServerContext* context, const app
   try {
     std::lock_guard lock(remote->mutex);
     std::vector<RefreshedRow> refreshed;
-    const std::vector<RecordError> errors = remote->client->apply(text(request->provider()), text(request->statement()),
-                                                                  records, request->max_errors(), &refreshed);
+    const std::vector<RecordError> errors =
+        remote->client->apply(text(request->provider()), text(request->statement()), records, request->max_errors(),
+                              &refreshed, text(request->request_id()));
     toWire(errors, refreshed, reply);
+    return grpc::Status::OK;
+  } catch (const AppServerError& e) {
+    return statusOf(e);
+  }
+}
+
+grpc::Status BridgeService::ApplyOutcome(grpc::ServerContext* context, const appserver::ApplyOutcomeRequest* request,
+                                         appserver::ApplyOutcomeReply* reply) {
+  std::shared_ptr<Remote> remote;
+  grpc::Status status = remoteOf(context, &remote);
+  if (!status.ok()) return status;
+  try {
+    std::lock_guard lock(remote->mutex);
+    std::vector<RefreshedRow> refreshed;
+    const bool applied = remote->client->applyOutcome(text(request->request_id()), &refreshed, 30);
+    reply->set_applied(applied);
+    if (applied) toWire({}, refreshed, reply->mutable_reply());
     return grpc::Status::OK;
   } catch (const AppServerError& e) {
     return statusOf(e);

@@ -27,6 +27,8 @@ class BridgeService final : public appserver::AppServer::Service {
                             appserver::ApplyReply* reply) override;
   grpc::Status Disconnect(grpc::ServerContext* context, const appserver::DisconnectRequest* request,
                           appserver::DisconnectReply* reply) override;
+  grpc::Status ApplyOutcome(grpc::ServerContext* context, const appserver::ApplyOutcomeRequest* request,
+                            appserver::ApplyOutcomeReply* reply) override;
 
  private:
   struct Remote {

@@ -1,5 +1,6 @@
 #include "rpc/service.h"
 
+#include "core/apply_outcomes.h"
 #include "core/log.h"
 #include "core/logging_connection.h"
 #include "core/provider_service.h"
@@ -10,6 +11,8 @@
 #include "wire/value_codec.h"
 
 #include <QElapsedTimer>
+
+#include <csignal>
 
 namespace zentio::server::rpc {
 
@@ -178,9 +181,45 @@ grpc::Status AppServerService::openProvider(grpc::ServerContext* context, OpenSt
   return grpc::Status::OK;
 }
 
+namespace {
+
+// Where a test has the server end itself as a crash would.
+void faultPoint(const ServerSettings& settings, const char* point) {
+  if (settings.faultPoint == QLatin1String(point)) {
+    logEvent("fault-point", {{"point", QString::fromLatin1(point)}});
+    std::raise(SIGKILL);
+  }
+}
+
+const char* const kGivenUp = "La solicitud %1 se dio por no aplicada: sus cambios no se guardaron";
+
+// The recorded answer of a request id: true with the reply filled (or *status set) when the id is known.
+bool recordedAnswer(CallContext& call, const QString& requestId, appserver::ApplyReply* reply, grpc::Status* status) {
+  const StoredOutcome prior = storedOutcome(call.connection, call.session.user, requestId);
+  if (prior.state == OutcomeState::Unknown) return false;
+  if (prior.state == OutcomeState::GivenUp) {
+    *status = error(grpc::StatusCode::FAILED_PRECONDITION, QString::fromUtf8(kGivenUp).arg(requestId));
+  } else {
+    reply->ParseFromArray(prior.reply.constData(), static_cast<int>(prior.reply.size()));
+    *status = grpc::Status::OK;
+  }
+  return true;
+}
+
+}  // namespace
+
 grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context, const appserver::ApplyRequest* request,
                                             appserver::ApplyReply* reply) {
   return withSession(context, "apply", text(request->provider()), true, [&](CallContext& call) {
+    const QString requestId = text(request->request_id());
+    grpc::Status status;
+    if (!requestId.isEmpty()) {
+      if (!isValidRequestId(requestId)) {
+        return error(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("Identificador de solicitud no válido"));
+      }
+      // A retry of an apply that committed is answered as the first time, and applies nothing.
+      if (recordedAnswer(call, requestId, reply, &status)) return status;
+    }
     std::vector<DeltaRecord> records;
     records.reserve(static_cast<size_t>(request->records_size()));
     for (const appserver::DeltaRecord& r : request->records()) records.push_back(fromWire(r));
@@ -192,10 +231,45 @@ grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context, const 
         for (const FieldValue& f : *values) refuseNulCharacters(f.value, QStringLiteral("El campo %1").arg(f.name));
       }
     }
+    // The id is recorded with the reply in the delta's own transaction: both commit, or neither.
+    const BeforeCommit record = [&](const std::vector<RefreshedRow>& stored) {
+      if (!requestId.isEmpty()) {
+        appserver::ApplyReply outcome;
+        toWire({}, stored, &outcome);
+        recordApplied(call.connection, call.session.user, requestId,
+                      QByteArray::fromStdString(outcome.SerializeAsString()));
+      }
+      faultPoint(settings_, "apply-before-commit");
+    };
     std::vector<RefreshedRow> refreshed;
-    const std::vector<RecordError> errors = applyUpdates(call, text(request->provider()), text(request->statement()),
-                                                         records, request->max_errors(), &refreshed);
+    std::vector<RecordError> errors;
+    try {
+      errors = applyUpdates(call, text(request->provider()), statement, records, request->max_errors(), &refreshed,
+                            record);
+    } catch (const OutcomeTaken&) {
+      // The same id committed meanwhile (or was given up): this apply rolled back, the record answers.
+      reply->Clear();
+      if (recordedAnswer(call, requestId, reply, &status)) return status;
+      throw;
+    }
+    faultPoint(settings_, "apply-after-commit");
     toWire(errors, refreshed, reply);
+    return grpc::Status::OK;
+  });
+}
+
+grpc::Status AppServerService::ApplyOutcome(grpc::ServerContext* context, const appserver::ApplyOutcomeRequest* request,
+                                            appserver::ApplyOutcomeReply* reply) {
+  const QString requestId = text(request->request_id());
+  return withSession(context, "apply-outcome", requestId, true, [&](CallContext& call) {
+    if (!isValidRequestId(requestId)) {
+      return error(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("Identificador de solicitud no válido"));
+    }
+    const StoredOutcome outcome = settleOutcome(call.connection, call.session.user, requestId);
+    reply->set_applied(outcome.state == OutcomeState::Applied);
+    if (reply->applied()) {
+      reply->mutable_reply()->ParseFromArray(outcome.reply.constData(), static_cast<int>(outcome.reply.size()));
+    }
     return grpc::Status::OK;
   });
 }

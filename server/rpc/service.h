@@ -25,6 +25,8 @@ class AppServerService final : public appserver::AppServer::Service {
                             appserver::ApplyReply* reply) override;
   grpc::Status Disconnect(grpc::ServerContext* context, const appserver::DisconnectRequest* request,
                           appserver::DisconnectReply* reply) override;
+  grpc::Status ApplyOutcome(grpc::ServerContext* context, const appserver::ApplyOutcomeRequest* request,
+                            appserver::ApplyOutcomeReply* reply) override;
 
  private:
   // OpenProvider: the reply is written as wire bytes straight from the engine (see OpenReplyEncoder), so the

@@ -7,6 +7,7 @@
 #include "wire/server_identity.h"
 
 #include <QSysInfo>
+#include <QUuid>
 
 #include <array>
 #include <utility>
@@ -62,19 +63,12 @@ std::vector<server::Param> toWire(const db::Params& params) {
   return out;
 }
 
-// The wire client answers the values the database gave inserted rows once it offers them; until then apply
-// answers the errors only.
-std::vector<server::RecordError> applyOnWire(server::AppServerClient& client, const QString& provider,
-                                             const QString& statement, const std::vector<server::DeltaRecord>& records,
-                                             std::vector<db::RefreshedRecord>& refreshed) {
-  std::vector<server::RefreshedRow> rows;
-  std::vector<server::RecordError> errors = client.apply(provider, statement, records, -1, &rows);
+void takeRefreshed(std::vector<server::RefreshedRow>& rows, std::vector<db::RefreshedRecord>& refreshed) {
   for (server::RefreshedRow& row : rows) {
     db::RefreshedRecord record{row.index, {}};
     for (server::FieldValue& value : row.values) record.values.emplace_back(value.name, std::move(value.value));
     refreshed.push_back(std::move(record));
   }
-  return errors;
 }
 
 }  // namespace
@@ -232,14 +226,43 @@ db::DataPacket SDCOMConnection::open(const QString& providerName, const QString&
 db::ApplyResult SDCOMConnection::applyUpdates(const QString& providerName, const QString& commandText,
                                               const db::Params& /*params*/, const db::Delta& delta) {
   ensureConnected();
+  // Each apply is named, so that an answer lost on the way can be asked for instead of guessed.
+  const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
   db::ApplyResult result;
   try {
+    std::vector<server::RefreshedRow> rows;
     const std::vector<server::RecordError> errors =
-        applyOnWire(*client_, providerName, commandText, toWire(delta), result.refreshed);
+        client_->apply(providerName, commandText, toWire(delta), -1, &rows, requestId);
     for (const server::RecordError& e : errors) result.errors.push_back(db::ApplyError{e.index, e.message});
+    takeRefreshed(rows, result.refreshed);
   } catch (const server::AppServerError& e) {
-    throw db::EDatabaseError(e.message());
+    if (!e.answerMayBeLost()) throw db::EDatabaseError(e.message());
+    return outcomeOf(requestId, e);
   }
+  return result;
+}
+
+db::ApplyResult SDCOMConnection::outcomeOf(const QString& requestId, const server::AppServerError& failure) {
+  // The session lives in the server's database, so the same session asks once the server answers again (the
+  // channel connects anew by itself). The answer is final: an apply that had not committed by then never will.
+  std::vector<server::RefreshedRow> rows;
+  bool applied = false;
+  try {
+    applied = client_->applyOutcome(requestId, &rows, outcomeWaitSeconds_);
+  } catch (const server::AppServerError& e) {
+    throw db::EDatabaseError(
+        QStringLiteral("Se perdió la comunicación con el servidor de aplicaciones y no fue posible confirmar si los "
+                       "cambios se guardaron: %1")
+            .arg(e.message()));
+  }
+  if (!applied) {
+    if (!failure.connectionLost()) throw db::EDatabaseError(failure.message());
+    throw db::EDatabaseError(
+        QStringLiteral("Se perdió la comunicación con el servidor de aplicaciones; los cambios no se guardaron: %1")
+            .arg(failure.message()));
+  }
+  db::ApplyResult result;
+  takeRefreshed(rows, result.refreshed);
   return result;
 }
 

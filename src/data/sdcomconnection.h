@@ -16,7 +16,8 @@
 
 namespace zentio::server {
 class AppServerClient;
-}
+class AppServerError;
+}  // namespace zentio::server
 
 namespace zentio::data {
 
@@ -71,10 +72,16 @@ class SDCOMConnection : public db::Provider, public AppServerDispatch {
   db::Variant call(const QString& method, std::vector<db::Variant>& args) override;
 
   // The remote client datasets' provider calls (connecting first when needed). Server refusals raise
-  // db::EDatabaseError with the server's message.
+  // db::EDatabaseError with the server's message. An apply whose answer was lost (connection dropped, server
+  // ended) asks the server for its outcome: applied answers as a success, not applied (or not known) raises, so
+  // the dataset keeps its changes pending.
   db::DataPacket open(const QString& providerName, const QString& commandText, const db::Params& params) override;
   db::ApplyResult applyUpdates(const QString& providerName, const QString& commandText, const db::Params& params,
                                const db::Delta& delta) override;
+
+  // How long an apply whose answer was lost waits for the server to answer again before giving up.
+  int outcomeWaitSeconds() const { return outcomeWaitSeconds_; }
+  void setOutcomeWaitSeconds(int seconds) { outcomeWaitSeconds_ = seconds; }
 
   // The module's table of server classes, standing in for the system's class registry.
   static std::optional<QString> progIdOfClass(const QUuid& classId);
@@ -86,6 +93,7 @@ class SDCOMConnection : public db::Provider, public AppServerDispatch {
   void ensureConnected();
   QString endpoint() const;
   [[noreturn]] void raiseConnectionError(const QString& cause) const;
+  db::ApplyResult outcomeOf(const QString& requestId, const server::AppServerError& failure);
 
   QString name_;
   QString computerName_;
@@ -95,6 +103,7 @@ class SDCOMConnection : public db::Provider, public AppServerDispatch {
   QString serverNameNet_;
   QString publicKeyToken_;
   bool loading_ = false;
+  int outcomeWaitSeconds_ = 30;
   std::unique_ptr<server::AppServerClient> client_;
 };
 

@@ -17,6 +17,16 @@
 
 namespace zentio::server {
 
+bool AppServerError::connectionLost() const {
+  return code_ == grpc::StatusCode::UNAVAILABLE || code_ == grpc::StatusCode::DEADLINE_EXCEEDED ||
+         code_ == grpc::StatusCode::CANCELLED;
+}
+
+bool AppServerError::answerMayBeLost() const {
+  return connectionLost() || code_ == grpc::StatusCode::UNKNOWN || code_ == grpc::StatusCode::INTERNAL ||
+         code_ == grpc::StatusCode::ABORTED;
+}
+
 QString hostOfTarget(const QString& hostPort) {
   if (hostPort.startsWith(u'[')) return hostPort.mid(1, hostPort.indexOf(u']') - 1);
   if (hostPort.count(u':') > 1) return hostPort;  // a bare v6 address
@@ -154,17 +164,32 @@ QueryResult AppServerClient::open(const QString& provider, const QString& statem
 
 std::vector<RecordError> AppServerClient::apply(const QString& provider, const QString& statement,
                                                 const std::vector<DeltaRecord>& records, int maxErrors,
-                                                std::vector<RefreshedRow>* refreshed) {
+                                                std::vector<RefreshedRow>* refreshed, const QString& requestId) {
   grpc::ClientContext context;
   impl_->prepare(context, true);
   appserver::ApplyRequest request;
   request.set_provider(provider.toStdString());
   request.set_statement(statement.toStdString());
   request.set_max_errors(maxErrors);
+  request.set_request_id(requestId.toStdString());
   for (const DeltaRecord& r : records) rpc::toWire(r, request.add_records());
   appserver::ApplyReply reply;
   check(impl_->stub->ApplyUpdates(&context, request, &reply));
   return rpc::fromWire(reply, refreshed);
+}
+
+bool AppServerClient::applyOutcome(const QString& requestId, std::vector<RefreshedRow>* refreshed, int waitSeconds) {
+  grpc::ClientContext context;
+  impl_->prepare(context, true);
+  // A server that was killed is waited for while it starts again, up to the deadline.
+  context.set_wait_for_ready(true);
+  context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(waitSeconds));
+  appserver::ApplyOutcomeRequest request;
+  request.set_request_id(requestId.toStdString());
+  appserver::ApplyOutcomeReply reply;
+  check(impl_->stub->ApplyOutcome(&context, request, &reply));
+  if (reply.applied()) rpc::fromWire(reply.reply(), refreshed);
+  return reply.applied();
 }
 
 void AppServerClient::disconnect() {

@@ -28,6 +28,11 @@ class AppServerError : public std::runtime_error {
   AppServerError(int code, const QString& message)
       : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
   int code() const { return code_; }  // grpc::StatusCode
+  // The connection was lost or the call ran out of time.
+  bool connectionLost() const;
+  // The call may have done its work although its answer never came: the connection was lost, the call ran out
+  // of time, or the server failed in a way it could not explain.
+  bool answerMayBeLost() const;
   const QString& message() const { return message_; }
 
  private:
@@ -56,9 +61,13 @@ class AppServerClient {
   db::Variant invoke(const QString& method, std::vector<db::Variant>& args);
   QueryResult open(const QString& provider, const QString& statement, const std::vector<Param>& params = {});
   // The record errors; when none, *refreshed (if given) receives the stored rows of the inserted records.
+  // requestId (see ApplyRequest.request_id): a retry with the same id is never applied twice.
   std::vector<RecordError> apply(const QString& provider, const QString& statement,
                                  const std::vector<DeltaRecord>& records, int maxErrors = -1,
-                                 std::vector<RefreshedRow>* refreshed = nullptr);
+                                 std::vector<RefreshedRow>* refreshed = nullptr, const QString& requestId = {});
+  // Whether the apply of requestId committed. True fills *errors (none) and *refreshed with its answer; false means
+  // it did not commit and now never will. waitSeconds: how long to wait for a server that is not (yet) reachable.
+  bool applyOutcome(const QString& requestId, std::vector<RefreshedRow>* refreshed, int waitSeconds);
   void disconnect();
 
   QString token() const;

@@ -54,13 +54,14 @@ QString ProcessServerTest::databaseFile() const {
   return sqlitePathOf(url_);
 }
 
-void ProcessServerTest::startServer(const QStringList& extra) {
+void ProcessServerTest::startServer(const QStringList& extra, bool samePort) {
+  const int port = samePort ? server_.port() : 0;
   server_.stop();
   QStringList options = {QStringLiteral("--data-dir"), dataDir()};
   // SQLite: the server's own default database, as an installation has it.
   if (GetParam() == TestEngine::Postgres) options << QStringLiteral("--db") << url_;
   QString why;
-  ASSERT_TRUE(server_.start(options + extra, &why)) << why.toStdString();
+  ASSERT_TRUE(server_.start(options + extra, &why, port)) << why.toStdString();
 }
 
 std::unique_ptr<AppServerClient> ProcessServerTest::connectedClient() {

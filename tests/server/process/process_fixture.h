@@ -25,8 +25,9 @@ class ProcessServerTest : public ::testing::TestWithParam<TestEngine> {
   QString dataDir() const { return dir_.filePath(QStringLiteral("data")); }
   // The SQLite database file; empty on PostgreSQL.
   QString databaseFile() const;
-  // Starts (or starts again) the server with these options besides the data folder and database.
-  void startServer(const QStringList& extra = {});
+  // Starts (or starts again) the server with these options besides the data folder and database; samePort: where
+  // it listened before, so that clients connected to it find it again.
+  void startServer(const QStringList& extra = {}, bool samePort = false);
   std::unique_ptr<AppServerClient> connectedClient();
   // A logged-in session of the test's user; `password` empty: the right one.
   std::unique_ptr<AppServerClient> loggedInClient();

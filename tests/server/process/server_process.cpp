@@ -11,12 +11,12 @@ ServerProcess::~ServerProcess() {
   if (running()) kill();
 }
 
-bool ServerProcess::start(const QStringList& options, QString* why) {
+bool ServerProcess::start(const QStringList& options, QString* why, int port) {
   process_ = std::make_unique<QProcess>();
   log_.clear();
   process_->setProcessChannelMode(QProcess::SeparateChannels);
   process_->start(QStringLiteral(ZENTIO_APPSERVER_PATH),
-                  options + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+                  options + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
   if (!process_->waitForStarted(10000)) {
     *why = QStringLiteral("zentio-appserver did not start: ") + process_->errorString();
     return false;

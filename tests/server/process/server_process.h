@@ -18,9 +18,10 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  // Starts the server with these options (--listen is added) and waits until it listens. False with *why set when
-  // it did not start; its log is in why.
-  bool start(const QStringList& options, QString* why);
+  // Starts the server with these options (--listen is added: a free port, or `port`) and waits until it listens.
+  // False with *why set when it did not start; its log is in why.
+  bool start(const QStringList& options, QString* why, int port = 0);
+  int port() const { return port_; }
   QString target() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
   qint64 pid() const;
   bool running() const;
