@@ -110,7 +110,9 @@ void recordLoginFailure(Connection& connection, const LoginLimits& limits, const
                         const QString& address) {
   const std::int64_t now = nowMs();
   for (const Key& key : keysOf(user, address)) {
-    for (int attempt = 0; attempt < 8 && !addFailure(connection, limits, key, now); ++attempt) {
+    int attempts = 0;
+    while (!addFailure(connection, limits, key, now) && ++attempts < 8) {
+      // lost a race with another server counting the same key: count again from what it wrote
     }
   }
 }
