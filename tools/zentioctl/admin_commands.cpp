@@ -83,6 +83,9 @@ int demoData(CommandContext& context) {
   OpenedDatabase opened = migratedDatabase(context);
   const QString password = context.password();
   const zentio::server::DataLayout layout(context.dataDir());
+  // The demo files go among the served files, whichever database the command names.
+  zentio::server::prepareDataFolder(layout, context.options.database.isEmpty(),
+                                    zentio::server::sqlitePathOf(context.options.database));
   zentio::server::loadDemoData(*opened.connection, opened.database->kind(), layout.filesDir,
                                zentio::server::DemoPasswords{password});
   context.out << "demo installation loaded: companies 1 and 2, users CNOMINA (C), DNOMINA (D) and AUDITOR (A); "

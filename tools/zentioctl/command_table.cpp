@@ -123,7 +123,10 @@ std::unique_ptr<zentio::server::Database> CommandContext::openDatabase() {
   const zentio::server::DataLayout layout(dataDir());
   const QString url =
       options.database.isEmpty() ? QStringLiteral("sqlite:") + layout.defaultDatabase : options.database;
-  zentio::server::prepareDataFolder(layout, options.database.isEmpty(), zentio::server::sqlitePathOf(url));
+  // A command given only --db leaves the data folder alone.
+  if (options.database.isEmpty() || !options.dataDir.isEmpty()) {
+    zentio::server::prepareDataFolder(layout, options.database.isEmpty(), zentio::server::sqlitePathOf(url));
+  }
   return zentio::server::Database::open(url);
 }
 
