@@ -88,7 +88,6 @@ void version3(Connection& connection, EngineKind engine) {
                                      {"COD_USUA", "IDE_SOLI"}},
                                     engine));
   connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ZN_APLIC_FECHA ON ZN_APLIC (MSE_APLI)"));
-  connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ZN_SESION_CREA ON ZN_SESION (AUT_ENTI, FEC_CREA)"));
   // Out of the client role's sight with the server's other tables.
   if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
 }
