@@ -3,6 +3,7 @@
 
 #include "support/test_databases.h"
 
+#include "schema/migrations.h"
 #include "schema/pg_security.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,11 @@ TEST_F(ZentioctlInitTest, AnInstallationOfTheSuperuserMovesIntoTheServersRoleAnd
   EXPECT_EQ(rows(adminUrl_, QStringLiteral("SELECT has_clav FROM zentio.zn_clave")),
             QStringList{QStringLiteral("$argon2id$old")});
   EXPECT_EQ(rows(adminUrl_, QStringLiteral("SELECT max(num_vers) FROM zentio.zn_versi")),
-            QStringList{QStringLiteral("2")});
+            QStringList{QString::number(schemaVersion())});
+  // The tables the newer versions add are the server's own too.
+  EXPECT_EQ(rows(adminUrl_, QStringLiteral("SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                           "c.relnamespace WHERE c.relname IN ('zn_inten', 'zn_aplic')")),
+            QStringList(2, QStringLiteral("zentio")));
   // What the client role may and may not do.
   EXPECT_EQ(rows(adminUrl_, QStringLiteral("SELECT has_schema_privilege('%1', 'zentio', 'USAGE'), "
                                            "has_table_privilege('%1', 'public.nm_vorel', 'SELECT'), "
