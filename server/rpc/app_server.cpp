@@ -5,11 +5,11 @@
 #include "core/housekeeping.h"
 #include "core/log.h"
 #include "methods/suite_methods.h"
-#include "rpc/app_server_client.h"
 #include "rpc/bridge_service.h"
 #include "rpc/health_service.h"
 #include "rpc/service.h"
 #include "schema/migrations.h"
+#include "wire/app_server_client.h"
 
 #include <grpcpp/grpcpp.h>
 
