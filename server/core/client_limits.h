@@ -15,7 +15,7 @@
 
 namespace zentio::server {
 
-inline constexpr qsizetype kMaxStatementLength = 256 * 1024;  // characters
+inline constexpr qsizetype kMaxStatementLength = qsizetype{256} * 1024;  // characters
 inline constexpr std::size_t kMaxStatementParams = 512;
 inline constexpr int kMaxSessionCalls = 4;
 

@@ -92,7 +92,7 @@ QString clientRoleOf(Connection& connection) {
   const QueryResult result =
       connection.query(QStringLiteral("SELECT current_setting('%1', true)").arg(QLatin1String(kPgClientRoleSetting)));
   if (result.rows.empty() || result.rows.front().front().isEmptyOrNull()) return {};
-  const QString role = result.rows.front().front().toString();
+  QString role = result.rows.front().front().toString();
   requireRoleName(role, "client role");
   return role;
 }
