@@ -568,8 +568,7 @@ Variant TDtmNmVorel::unitName(const Variant& codArbo, const Variant& ideArbo, co
                       {QStringLiteral("PSMCOD_ARBO"), codArbo},
                       {QStringLiteral("PSTIDE_ARBO"), ideArbo},
                       {QStringLiteral("PINRMT_ANIV"), rmtNive}});
-  const Variant name =
-      QryGnNivel.isEmpty() ? Variant::null() : QryGnNivel.fieldByName(QStringLiteral("NOM_NIVE")).value();
+  Variant name = QryGnNivel.isEmpty() ? Variant::null() : QryGnNivel.fieldByName(QStringLiteral("NOM_NIVE")).value();
   if (!key.isEmpty()) walkUnitNames_.insert(key, name);
   return name;
 }
