@@ -50,6 +50,8 @@ class RowSink {
   virtual void real(double value) = 0;
   virtual void text(const char* utf8, std::size_t size) = 0;  // valid UTF-8
   virtual void bytes(const char* data, std::size_t size) = 0;
+  // Wall-clock milliseconds since 1970-01-01 counted from the calendar alone, as the wire carries them.
+  virtual void dateTime(std::int64_t wallClockMsecs) = 0;
   virtual void variant(const db::Variant& value) = 0;  // the kinds above have their own calls
   virtual void columns(std::vector<ColumnInfo> columns) = 0;
 };

@@ -1,5 +1,7 @@
 #include "core/engine_support_p.h"
 
+#include "core/date_text.h"
+
 #include <QRegularExpression>
 
 namespace zentio::server::detail {
@@ -60,27 +62,9 @@ db::Variant typedValue(const Param& param, const QString& statement) {
                  statement);
 }
 
-QString dateTimeText(const QDateTime& value) {
-  const QTime t = value.time();
-  return value.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 QDateTime parseDateTime(const QString& text) {
-  QString t = text.trimmed();
-  if (t.size() == 10) {
-    const QDate d = QDate::fromString(t, Qt::ISODate);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-  }
-  if (t.size() > 10 && t[10] == u' ') t[10] = u'T';
-  // PostgreSQL may append a time-zone offset for TIMESTAMPTZ; wall-clock values keep their digits.
-  static const QRegularExpression zone(QStringLiteral("([+-]\\d\\d(:?\\d\\d)?|Z)$"));
-  if (t.size() > 19) t.remove(zone);
-  QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-  if (!dt.isValid()) {
-    const QTime time = QTime::fromString(t, Qt::ISODateWithMs);
-    if (time.isValid()) return QDateTime(QDate(1899, 12, 30), time);
-  }
-  return dt;
+  const std::optional<WallClock> value = parseWallClock(text.toStdString());
+  return value ? localDateTime(*value) : QDateTime();
 }
 
 db::FieldType typeFromDeclaration(const QString& declared, int* size) {

@@ -19,8 +19,7 @@ std::vector<const Param*> bindOrder(const QStringList& slotNames, const std::vec
 // The value converted to the declared parameter type (Unknown: unchanged). Throws SqlError when it does not convert.
 db::Variant typedValue(const Param& param, const QString& statement);
 
-QString dateTimeText(const QDateTime& value);
-// Reads "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]" and the ISO "T" form; invalid QDateTime otherwise.
+// A local date and time from the forms parseWallClock() reads (date_text.h); invalid QDateTime otherwise.
 QDateTime parseDateTime(const QString& text);
 
 // Column type from a declared SQL type ("VARCHAR(30)", "SMALLINT", "TIMESTAMP"...), with its character size.

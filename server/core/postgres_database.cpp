@@ -1,3 +1,4 @@
+#include "core/date_text.h"
 #include "core/engine_support_p.h"
 #include "core/sql_text.h"
 #include "core/sqlite_database_p.h"
@@ -136,8 +137,8 @@ db::Variant readValue(const PGresult* res, int row, int column, unsigned oid, db
     case kTime:
     case kTimestamp:
     case kTimestamptz: {
-      const QDateTime dt = detail::parseDateTime(QString::fromLatin1(raw, length));
-      if (dt.isValid()) return dt;
+      if (const auto value = detail::parseWallClock(std::string_view(raw, static_cast<std::size_t>(length))))
+        return detail::localDateTime(*value);
       return QString::fromLatin1(raw, length);
     }
     case kBytea: {
@@ -235,7 +236,7 @@ Bound bind(const QString& sql, const std::vector<Param>& params) {
         break;
       case db::Variant::Kind::DateTime:
         b.types[i] = kTimestamp;
-        text = detail::dateTimeText(v.toDateTime()).toUtf8();
+        text = detail::dateTimeText(v.toDateTime());
         break;
       case db::Variant::Kind::Bytes:
         b.types[i] = kBytea;

@@ -1,3 +1,4 @@
+#include "core/date_text.h"
 #include "core/engine_support_p.h"
 #include "core/sql_text.h"
 #include "core/sqlite_client_guard.h"
@@ -14,8 +15,6 @@
 namespace zentio::server {
 
 namespace {
-
-using detail::dateTimeText;
 
 // Decodes one stored value as the column's declared type asks and hands it to `out`: a Variant for query(), the
 // caller's sink for queryInto(). One decision for both, so the two reads cannot drift apart.
@@ -58,8 +57,7 @@ void decodeValue(sqlite3_stmt* stmt, int column, db::FieldType type, Out& out) {
     case db::FieldType::DateTime:
       if (storage == SQLITE_TEXT) {
         const auto [utf8, size] = text();
-        const QDateTime dt = detail::parseDateTime(QString::fromUtf8(utf8, static_cast<qsizetype>(size)));
-        if (dt.isValid()) return out.variant(dt);
+        if (const auto value = detail::parseWallClock(std::string_view(utf8, size))) return out.wallClock(*value);
       }
       break;
     default: break;
@@ -82,6 +80,7 @@ struct VariantOut {
   void real(double v) { value = v; }
   void bytes(const char* data, std::size_t size) { value = QByteArray(data, static_cast<qsizetype>(size)); }
   void variant(db::Variant v) { value = std::move(v); }
+  void wallClock(const detail::WallClock& v) { value = detail::localDateTime(v); }
   void storedText(const char* utf8, std::size_t size) { value = QString::fromUtf8(utf8, static_cast<qsizetype>(size)); }
 };
 
@@ -114,6 +113,7 @@ struct SinkOut {
   void real(double v) { sink.real(v); }
   void bytes(const char* data, std::size_t size) { sink.bytes(data, size); }
   void variant(const db::Variant& v) { sink.variant(v); }
+  void wallClock(const detail::WallClock& v) { sink.dateTime(detail::wallClockMsecs(v)); }
   void storedText(const char* utf8, std::size_t size) {
     // SQLite keeps whatever bytes it was given; query() reads invalid UTF-8 through QString, so the same here.
     if (!QByteArrayView(utf8, static_cast<qsizetype>(size)).isValidUtf8()) {
@@ -434,7 +434,7 @@ class SqliteConnection : public Connection {
         break;
       }
       case db::Variant::Kind::DateTime: {
-        const QByteArray utf8 = dateTimeText(v.toDateTime()).toUtf8();
+        const QByteArray utf8 = detail::dateTimeText(v.toDateTime());
         rc = sqlite3_bind_text64(stmt, slot, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
                                  SQLITE_TRANSIENT, SQLITE_UTF8);
         break;

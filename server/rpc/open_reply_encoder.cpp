@@ -26,7 +26,9 @@ constexpr unsigned kValueInt16 = tag(4, kWireVarint);
 constexpr unsigned kValueInt32 = tag(5, kWireVarint);
 constexpr unsigned kValueInt64 = tag(6, kWireVarint);
 constexpr unsigned kValueDouble = tag(7, kWireFixed64);
+constexpr unsigned kValueCurrency = tag(8, kWireVarint);
 constexpr unsigned kValueText = tag(9, kWireLength);
+constexpr unsigned kValueDateTime = tag(10, kWireVarint);
 constexpr unsigned kValueBytes = tag(11, kWireLength);
 
 std::size_t varintSize(std::uint64_t v) {
@@ -112,7 +114,32 @@ void OpenReplyEncoder::bytes(const char* data, std::size_t size) {
   lengthValue(kValueBytes, data, size);
 }
 
+void OpenReplyEncoder::dateTime(std::int64_t wallClockMsecs) {
+  varintValue(kValueDateTime, signExtended(wallClockMsecs));
+}
+
 void OpenReplyEncoder::variant(const db::Variant& value) {
+  // The kinds an engine gives are written here; only arrays and empty values build a message.
+  switch (value.kind()) {
+    case db::Variant::Kind::Null: return null();
+    case db::Variant::Kind::Bool: return boolean(value.toBool());
+    case db::Variant::Kind::Int16: return int16(value.toInt16());
+    case db::Variant::Kind::Int32: return int32(value.toInt());
+    case db::Variant::Kind::Int64: return int64(value.toInt64());
+    case db::Variant::Kind::Double: return real(value.toDouble());
+    case db::Variant::Kind::Currency: return varintValue(kValueCurrency, signExtended(value.toCurrency().units));
+    case db::Variant::Kind::DateTime: return dateTime(wallClockMsecs(value.toDateTime()));
+    case db::Variant::Kind::Text: {
+      const QByteArray utf8 = value.toString().toUtf8();
+      return text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    }
+    case db::Variant::Kind::Bytes: {
+      const QByteArray data = value.toBytes();
+      return bytes(data.constData(), static_cast<std::size_t>(data.size()));
+    }
+    case db::Variant::Kind::Empty:
+    case db::Variant::Kind::Array: break;
+  }
   appserver::Value wire;
   toWire(value, &wire);
   putMessage(row_, kRowValues, wire.SerializeAsString());

@@ -21,6 +21,7 @@ class OpenReplyEncoder final : public RowSink {
   void real(double value) override;
   void text(const char* utf8, std::size_t size) override;
   void bytes(const char* data, std::size_t size) override;
+  void dateTime(std::int64_t wallClockMsecs) override;
   void variant(const db::Variant& value) override;
   void columns(std::vector<ColumnInfo> columns) override;
 

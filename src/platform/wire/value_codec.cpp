@@ -17,14 +17,6 @@ constexpr std::int64_t kEpochJulianDay = 2440588;  // 1970-01-01
 constexpr std::int64_t kFirstCountedMsecs = -62135596800000;
 constexpr std::int64_t kLastCountedMsecs = 253402300799999;
 
-std::int64_t wallClockMsecs(const QDateTime& dt) {
-  const QDate date = dt.date();
-  const QTime time = dt.time();
-  if (!date.isValid() || !time.isValid() || date.year() < 1 || date.year() > 9999)
-    return QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
-  return (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay();
-}
-
 QDateTime fromWallClockMsecs(std::int64_t msecs) {
   if (msecs < kFirstCountedMsecs || msecs > kLastCountedMsecs) {
     const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
@@ -50,6 +42,14 @@ UpdateKind kindOf(appserver::UpdateKind kind) {
 static_assert(static_cast<int>(db::FieldType::Graphic) == appserver::FIELD_GRAPHIC);
 
 }  // namespace
+
+std::int64_t wallClockMsecs(const QDateTime& dt) {
+  const QDate date = dt.date();
+  const QTime time = dt.time();
+  if (!date.isValid() || !time.isValid() || date.year() < 1 || date.year() > 9999)
+    return QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
+  return (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay();
+}
 
 void toWire(const db::Variant& v, appserver::Value* out) {
   switch (v.kind()) {

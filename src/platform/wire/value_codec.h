@@ -12,6 +12,8 @@
 namespace zentio::server::rpc {
 
 void toWire(const db::Variant& value, appserver::Value* out);
+// A date and time as the wire counts it: its wall-clock digits as if they were UTC.
+std::int64_t wallClockMsecs(const QDateTime& value);
 db::Variant fromWire(const appserver::Value& value);
 
 appserver::FieldType toWire(db::FieldType type);
