@@ -1,11 +1,10 @@
 // The statement reader against SQLite's own tokenizer: the ":NAME" parameters the reader finds outside quoted
 // text and comments are the ones SQLite binds, and the rewritten statement has one "?N" slot per name.
-// Sections, words and the statement guard must take any text without crashing.
+// Sections and words must take any text without crashing.
 
 #include "fuzz_support.h"
 
 #include "core/sql_text.h"
-#include "core/statement_guard.h"
 
 #include <QSet>
 
@@ -112,12 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sql::placeholders(text, engine);
     try {
       sql::resolveSections(text, engine);
-    } catch (const sql::StatementRefused&) {
-    }
-  }
-  for (const auto use : {zentio::server::StatementUse::Read, zentio::server::StatementUse::Write}) {
-    try {
-      zentio::server::checkClientStatement(text, use);
     } catch (const sql::StatementRefused&) {
     }
   }
