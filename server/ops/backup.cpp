@@ -110,6 +110,7 @@ std::vector<std::vector<QString>> sqliteRows(sqlite3* db, const QString& sql) {
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     std::vector<QString> row;
+    row.reserve(static_cast<std::size_t>(sqlite3_column_count(statement)));
     for (int i = 0; i < sqlite3_column_count(statement); ++i) {
       row.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
     }
@@ -217,6 +218,7 @@ struct PgHandle {
     std::vector<std::vector<QString>> result;
     for (int r = 0; r < PQntuples(res); ++r) {
       std::vector<QString> row;
+      row.reserve(static_cast<std::size_t>(PQnfields(res)));
       for (int c = 0; c < PQnfields(res); ++c) row.push_back(QString::fromUtf8(PQgetvalue(res, r, c)));
       result.push_back(std::move(row));
     }

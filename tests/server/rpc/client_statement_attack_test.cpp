@@ -384,6 +384,7 @@ TEST_P(StatementDeadlineTest, ARunawayStatementIsEndedAtItsDeadline) {
 TEST_P(StatementDeadlineTest, OneSessionRunsOnlyAFewStatementsAtOnce) {
   auto first = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
   std::vector<std::future<int>> calls;
+  calls.reserve(8);
   for (int i = 0; i < 8; ++i) {
     calls.push_back(std::async(std::launch::async, [&] {
       ClientOptions options;

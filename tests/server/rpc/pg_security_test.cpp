@@ -341,6 +341,8 @@ TEST_P(PgLimitsTest, FortySlowStatementsOfOneUserLeaveAnotherUsersLoginAnswering
   lockCargos();
   std::vector<std::unique_ptr<AppServerClient>> sessions;
   std::vector<std::future<int>> slow;
+  sessions.reserve(40);
+  slow.reserve(40);
   for (int i = 0; i < 40; ++i) sessions.push_back(login(QStringLiteral("CNOMINA"), QStringLiteral("C")));
   for (auto& client : sessions) {
     AppServerClient* c = client.get();
