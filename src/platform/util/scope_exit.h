@@ -12,6 +12,7 @@ template <typename F>
 class ScopeExit {
  public:
   explicit ScopeExit(F f) : f_(std::move(f)), errorsOnEntry_(std::uncaught_exceptions()) {}
+  // NOLINTNEXTLINE(bugprone-exception-escape): a clean-up's error on a normal exit is the caller's to handle.
   ~ScopeExit() noexcept(false) {
     if (std::uncaught_exceptions() > errorsOnEntry_) {
       try {

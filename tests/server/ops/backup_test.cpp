@@ -81,6 +81,7 @@ TEST_P(BackupTest, BackupWhileSixteenSessionsWriteHoldsExactlyWhatWasCommittedBe
   std::atomic<int> failures{0};
   std::vector<std::vector<Written>> written(kWriters);
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
       try {
