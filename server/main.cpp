@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 using zentio::server::AppServer;
@@ -39,6 +40,23 @@ QByteArray readSecretKey(const QString& path) {
   throw std::runtime_error("the secret key file must hold 32 bytes (raw or as 64 hexadecimal digits)");
 }
 
+// A password in a --db URL shows in the process list: it is blanked in the process's own arguments as soon as they
+// are read. ZENTIO_DB_URL, or libpq's password file (PGPASSFILE, ~/.pgpass), keeps it off the command line.
+bool hideUrlPasswords(int argc, char** argv) {
+  bool hidden = false;
+  for (int i = 1; i < argc; ++i) {
+    char* scheme = std::strstr(argv[i], "://");
+    if (!scheme) continue;
+    char* at = std::strchr(scheme + 3, '@');
+    if (!at) continue;
+    char* colon = static_cast<char*>(std::memchr(scheme + 3, ':', static_cast<size_t>(at - (scheme + 3))));
+    if (!colon || std::memchr(scheme + 3, '/', static_cast<size_t>(at - (scheme + 3)))) continue;
+    for (char* c = colon + 1; c < at; ++c) *c = '*';
+    hidden = hidden || colon + 1 < at;
+  }
+  return hidden;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,8 +65,11 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The application server of the Zentio suite"));
   parser.addHelpOption();
-  const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("sqlite:PATH or a postgresql:// URL"),
-                              QStringLiteral("url"));
+  const QCommandLineOption db(
+      QStringLiteral("db"),
+      QStringLiteral("sqlite:PATH or a postgresql:// URL (default: ZENTIO_DB_URL; keep a password in PGPASSFILE or "
+                     "ZENTIO_DB_URL, not here)"),
+      QStringLiteral("url"));
   const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("HOST:PORT (default 127.0.0.1:8211)"),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1:8211"));
   const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Server data folder"),
@@ -96,6 +117,11 @@ int main(int argc, char** argv) {
   parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser,
                      statementTimeout, loginDelay, loginLock, anonymous, outcomes, housekeeping, faultPoint});
   parser.process(app);
+  const bool passwordOnCommandLine = hideUrlPasswords(argc, argv);
+  if (passwordOnCommandLine) {
+    logEvent("warning", {{"message", QStringLiteral("--db carries a password, which other users may see in the process "
+                                                    "list: use ZENTIO_DB_URL or PGPASSFILE")}});
+  }
   auto positive = [&](const QCommandLineOption& option) {
     bool ok = false;
     const int value = parser.value(option).toInt(&ok);
@@ -108,8 +134,12 @@ int main(int argc, char** argv) {
 
   AppServerOptions options;
   options.dataDir = parser.value(dataDir);
-  // Without --db the server uses the embedded database of its data folder, <data-dir>/db/zentio.db.
-  if (parser.isSet(db)) options.databaseUrl = parser.value(db);
+  // Without --db or ZENTIO_DB_URL the server uses the embedded database of its data folder, <data-dir>/db/zentio.db.
+  if (parser.isSet(db)) {
+    options.databaseUrl = parser.value(db);
+  } else if (const QString fromEnvironment = qEnvironmentVariable("ZENTIO_DB_URL"); !fromEnvironment.isEmpty()) {
+    options.databaseUrl = fromEnvironment;
+  }
   options.listen = parser.value(listen);
   options.tlsCertFile = parser.value(tlsCert);
   options.tlsKeyFile = parser.value(tlsKey);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -146,6 +147,9 @@ class Database {
   // true: the server is stopping, so every statement running now ends and new ones are refused; false: statements
   // run again (the server has stopped and its database is read by whoever still holds it).
   virtual void interrupt(bool stopping) = 0;
+  // The longest a statement waits for another connection's lock before it fails (engines that wait on locks in
+  // the server, SQLite); a client statement waits no longer than its own deadline either.
+  virtual void setLockWait(std::chrono::milliseconds wait) { (void)wait; }
 };
 
 }  // namespace zentio::server

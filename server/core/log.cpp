@@ -1,6 +1,7 @@
 #include "core/log.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cstdio>
@@ -42,6 +43,13 @@ QString quoted(const QString& value) {
 
 }  // namespace
 
+QString maskUrlPasswords(const QString& text) {
+  if (!text.contains(QLatin1String("://"))) return text;
+  static const QRegularExpression password(QStringLiteral("(://[^/:@\\s]*:)[^@\\s]*@"));
+  QString masked = text;
+  return masked.replace(password, QStringLiteral("\\1***@"));
+}
+
 void setLogEnabled(bool on) {
   enabled = on;
 }
@@ -50,7 +58,9 @@ void logEvent(const char* event, std::initializer_list<LogField> fields) {
   if (!enabled) return;
   QString line = QStringLiteral("ts=") + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) +
                  QStringLiteral(" event=") + QString::fromUtf8(event);
-  for (const LogField& f : fields) line += u' ' + QString::fromUtf8(f.first) + u'=' + quoted(f.second);
+  for (const LogField& f : fields) {
+    line += u' ' + QString::fromUtf8(f.first) + u'=' + quoted(maskUrlPasswords(f.second));
+  }
   line += u'\n';
   const QByteArray utf8 = line.toUtf8();
   std::lock_guard lock(outputMutex);

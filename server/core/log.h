@@ -14,6 +14,10 @@ using LogField = std::pair<const char*, QString>;
 
 void logEvent(const char* event, std::initializer_list<LogField> fields = {});
 
+// The text with the password of every database URL in it masked ("postgresql://user:***@host/db"): for log lines
+// and errors that may quote a URL.
+QString maskUrlPasswords(const QString& text);
+
 // Tests silence the log.
 void setLogEnabled(bool enabled);
 

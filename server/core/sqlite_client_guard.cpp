@@ -166,6 +166,13 @@ int SqliteClientGuard::progress(void* self) {
   return 1;
 }
 
+bool SqliteClientGuard::mayWaitForLock() {
+  if (!policy_) return true;
+  if (std::chrono::steady_clock::now() < deadline_) return true;
+  timedOut_ = true;
+  return false;
+}
+
 int SqliteClientGuard::refuse(StatementDenied::Reason reason, QString message, WriteKind kind) {
   if (!denied_) denied_.emplace(reason, std::move(message), kind);
   return SQLITE_DENY;

@@ -42,6 +42,9 @@ class SqliteClientGuard {
   void throwIfCaused() const;
   // After a statement ran to its end: throws the company refusal of a row it changed, if there was one.
   void throwIfRowRefused() const;
+  // While the engine waits for a lock: false once the statement's deadline has passed (the wait then ends and the
+  // statement fails as timed out). Always true when no policy is installed.
+  bool mayWaitForLock();
 
  private:
   static int authorize(void* self, int action, const char* a, const char* b, const char* database, const char* inner);

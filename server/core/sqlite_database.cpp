@@ -9,8 +9,11 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace zentio::server {
 
@@ -136,9 +139,13 @@ db::FieldType typeOfStorage(int storage) {
   }
 }
 
+// The longest any statement waits for another connection's write lock, unless the server sets a shorter one.
+constexpr std::chrono::milliseconds kDefaultLockWait{15000};
+
 class SqliteConnection : public Connection {
  public:
-  explicit SqliteConnection(const QString& path) {
+  SqliteConnection(const QString& path, std::shared_ptr<const std::atomic<std::int64_t>> lockWaitMs)
+      : lockWaitMs_(std::move(lockWaitMs)) {
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -148,7 +155,7 @@ class SqliteConnection : public Connection {
       db_ = nullptr;
       throw SqlError(QStringLiteral("Cannot open SQLite database %1: %2").arg(path, message), QString());
     }
-    sqlite3_busy_timeout(db_, 15000);
+    sqlite3_busy_handler(db_, &SqliteConnection::busy, this);
     try {
       // WAL lets readers run beside the one writer; foreign keys are off by default in SQLite.
       run("PRAGMA journal_mode=WAL");
@@ -285,8 +292,12 @@ class SqliteConnection : public Connection {
 
   bool healthy() const { return sqlite3_get_autocommit(db_) != 0; }
   // From any thread: the statement running now ends with SQLITE_INTERRUPT.
-  void interrupt() { sqlite3_interrupt(db_); }
+  void interrupt() {
+    stopping_ = true;
+    sqlite3_interrupt(db_);
+  }
   void reset() {
+    stopping_ = false;
     guard_->uninstall();
     if (!healthy()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (readOnly_) setReadOnly(false);
@@ -332,6 +343,21 @@ class SqliteConnection : public Connection {
       if (col.type == db::FieldType::Unknown) col.type = db::FieldType::String;
       if (!declared[i] && col.type == db::FieldType::String && col.size == 0) col.size = 1;
     }
+  }
+
+  // SQLite calls this while another connection holds the lock: wait a little and try again, until the lock wait
+  // of the server, the client statement's deadline or the server's stop ends the wait (the statement then fails).
+  static int busy(void* self, int attempt) {
+    auto* connection = static_cast<SqliteConnection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) connection->busySince_ = now;
+    if (connection->stopping_) return 0;
+    if (connection->guard_ && !connection->guard_->mayWaitForLock()) return 0;
+    const std::chrono::milliseconds limit{connection->lockWaitMs_ ? connection->lockWaitMs_->load()
+                                                                  : kDefaultLockWait.count()};
+    if (now - connection->busySince_ >= limit) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 1 : 10));
+    return 1;
   }
 
   [[noreturn]] void fail(const QString& sql) {
@@ -452,6 +478,9 @@ class SqliteConnection : public Connection {
   }
 
   sqlite3* db_ = nullptr;
+  std::shared_ptr<const std::atomic<std::int64_t>> lockWaitMs_;
+  std::atomic<bool> stopping_ = false;
+  std::chrono::steady_clock::time_point busySince_;
   bool readOnly_ = false;
   std::unique_ptr<SqliteClientGuard> guard_;
   QHash<QString, int> companyColumns_;  // COD_EMPR's column index by table, -1 for none
@@ -464,7 +493,7 @@ class SqliteDatabase : public Database {
   explicit SqliteDatabase(QString path) : pool_(std::make_shared<Pool>()) {
     pool_->path = std::move(path);
     // Opening one connection at once reports a bad path at start-up rather than at the first call.
-    pool_->idle.push_back(std::make_unique<SqliteConnection>(pool_->path));
+    pool_->idle.push_back(std::make_unique<SqliteConnection>(pool_->path, pool_->lockWaitMs));
   }
   EngineKind kind() const override { return EngineKind::Sqlite; }
   QString engineWord() const override { return QStringLiteral("SQLITE"); }
@@ -478,7 +507,7 @@ class SqliteDatabase : public Database {
         pool_->idle.pop_back();
       }
     }
-    if (!connection) connection = std::make_unique<SqliteConnection>(pool_->path);
+    if (!connection) connection = std::make_unique<SqliteConnection>(pool_->path, pool_->lockWaitMs);
     {
       std::lock_guard lock(pool_->mutex);
       pool_->busy.insert(connection.get());
@@ -508,12 +537,16 @@ class SqliteDatabase : public Database {
     for (SqliteConnection* busy : pool_->busy) busy->interrupt();
   }
 
+  void setLockWait(std::chrono::milliseconds wait) override { pool_->lockWaitMs->store(wait.count()); }
+
  private:
   struct Pool {
     QString path;
     std::mutex mutex;
     std::vector<std::unique_ptr<SqliteConnection>> idle;
     std::set<SqliteConnection*> busy;  // handed out: the statements to end when the server stops
+    std::shared_ptr<std::atomic<std::int64_t>> lockWaitMs =
+        std::make_shared<std::atomic<std::int64_t>>(kDefaultLockWait.count());
   };
   std::shared_ptr<Pool> pool_;
 };

@@ -141,6 +141,8 @@ void AppServer::start() {
   d.settings.statementDeadline = std::chrono::milliseconds(std::max(1, o.statementTimeoutMs));
 
   d.database = Database::open(databaseUrl);
+  // No statement outwaits a client statement's deadline for a lock, the transaction's own BEGIN included.
+  d.database->setLockWait(std::min(std::chrono::milliseconds(15000), d.settings.statementDeadline));
   if (o.migrate) {
     std::shared_ptr<Connection> connection = d.database->acquire();
     migrate(*connection, d.database->kind());

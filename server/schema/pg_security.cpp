@@ -16,12 +16,15 @@ namespace {
 const char* const kServerTables[] = {"zn_clave", "zn_permi", "zn_confi", "zn_sesion", "zn_inten", "zn_aplic"};
 
 // Functions no client statement may call: changing a setting (the session's role and identity are settings), running
-// text as SQL, sleeping, and locks that outlive the call on a pooled connection.
+// text as SQL, sleeping, locks that outlive the call on a pooled connection, and large objects (stored outside every
+// table, so neither the write list nor row-level security would see them, and read or written by any role).
 const char* const kRevokedFunctions =
     "'set_config', 'query_to_xml', 'query_to_xmlschema', 'query_to_xml_and_xmlschema', 'cursor_to_xml', "
     "'cursor_to_xmlschema', 'pg_sleep', 'pg_sleep_for', 'pg_sleep_until', 'pg_advisory_lock', "
     "'pg_advisory_lock_shared', 'pg_try_advisory_lock', 'pg_try_advisory_lock_shared', 'pg_advisory_unlock', "
-    "'pg_advisory_unlock_shared', 'pg_advisory_unlock_all'";
+    "'pg_advisory_unlock_shared', 'pg_advisory_unlock_all', 'lo_create', 'lo_creat', 'lo_from_bytea', 'lo_import', "
+    "'lo_export', 'lo_open', 'lo_close', 'loread', 'lowrite', 'lo_get', 'lo_put', 'lo_lseek', 'lo_lseek64', "
+    "'lo_tell', 'lo_tell64', 'lo_truncate', 'lo_truncate64', 'lo_unlink'";
 
 // The companies the session holds a grant for in its program: those of the user's companies with a grant of the
 // program for that company or for every company (0). Runs as its owner, the server's role, so that the client

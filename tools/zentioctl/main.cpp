@@ -3,6 +3,7 @@
 #include "command_table.h"
 
 #include "core/database.h"
+#include "core/log.h"
 #include "wire/app_server_client.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,8 @@ void usage(std::ostream& out) {
          "                          (otherwise it is read from the terminal or stdin)\n"
          "  --company N             company to log into (default 1)\n"
          "  --program NAME          program to log into (default ZNmVorel)\n"
-         "  --db URL                database for administration commands (sqlite:PATH or postgresql://...)\n"
+         "  --db URL                database for administration commands (sqlite:PATH or postgresql://...);\n"
+         "                          default ZENTIO_DB_URL, where a URL with a password belongs (or PGPASSFILE)\n"
          "  --data-dir DIR          the server's data folder\n\n"
          "Commands:\n";
   for (const auto& c : CommandTable::instance().commands()) {
@@ -78,9 +80,10 @@ int run(int argc, char** argv) {
       }
     }
   } catch (const std::exception& e) {
-    std::cerr << "zentioctl: " << e.what() << "\n";
+    std::cerr << "zentioctl: " << zentio::server::maskUrlPasswords(QString::fromUtf8(e.what())).toStdString() << "\n";
     return 2;
   }
+  if (options.database.isEmpty()) options.database = qEnvironmentVariable("ZENTIO_DB_URL");
   if (i >= all.size()) {
     usage(std::cerr);
     return 2;
@@ -95,11 +98,11 @@ int run(int argc, char** argv) {
   try {
     return command->run(context);
   } catch (const zentio::server::AppServerError& e) {
-    std::cerr << "zentioctl: " << e.message().toStdString() << "\n";
+    std::cerr << "zentioctl: " << zentio::server::maskUrlPasswords(e.message()).toStdString() << "\n";
   } catch (const zentio::server::SqlError& e) {
-    std::cerr << "zentioctl: " << e.message().toStdString() << "\n";
+    std::cerr << "zentioctl: " << zentio::server::maskUrlPasswords(e.message()).toStdString() << "\n";
   } catch (const std::exception& e) {
-    std::cerr << "zentioctl: " << e.what() << "\n";
+    std::cerr << "zentioctl: " << zentio::server::maskUrlPasswords(QString::fromUtf8(e.what())).toStdString() << "\n";
   }
   return 1;
 }
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << "zentioctl: " << e.what() << "\n";
+    std::cerr << "zentioctl: " << zentio::server::maskUrlPasswords(QString::fromUtf8(e.what())).toStdString() << "\n";
   } catch (...) {
     std::cerr << "zentioctl: unexpected error\n";
   }

@@ -15,6 +15,7 @@ bool ServerProcess::start(const QStringList& options, QString* why, int port) {
   process_ = std::make_unique<QProcess>();
   log_.clear();
   process_->setProcessChannelMode(QProcess::SeparateChannels);
+  process_->setProcessEnvironment(environment_);
   process_->start(QStringLiteral(ZENTIO_APPSERVER_PATH),
                   options + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
   if (!process_->waitForStarted(10000)) {
@@ -55,6 +56,18 @@ void ServerProcess::stop() {
   if (!running()) return;
   process_->terminate();
   if (!process_->waitForFinished(10000)) kill();
+}
+
+void ServerProcess::signal(int number) {
+  if (running()) ::kill(static_cast<pid_t>(process_->processId()), number);
+}
+
+bool ServerProcess::exitedNormally() const {
+  return process_ && !running() && process_->exitStatus() == QProcess::NormalExit;
+}
+
+int ServerProcess::exitCode() const {
+  return process_ ? process_->exitCode() : -1;
 }
 
 bool ServerProcess::waitForExit(int milliseconds) {

@@ -381,6 +381,36 @@ TEST_P(StatementDeadlineTest, ARunawayStatementIsEndedAtItsDeadline) {
   EXPECT_EQ(client->open(kTemporal, QStringLiteral("SELECT * FROM NM_VOREL")).rows.size(), postgres() ? 1u : 2u);
 }
 
+TEST_P(StatementDeadlineTest, AStatementWaitingForALockEndsAtItsDeadline) {
+  auto client = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
+  const QString before = snapshot();
+  // Another connection holds the write lock (SQLite) or the rows' locks (PostgreSQL) for longer than the deadline.
+  auto holder = direct();
+  holder->begin();
+  holder->execute(QStringLiteral("UPDATE NM_VOREL SET OBS_ERVA = OBS_ERVA"));
+  QElapsedTimer timer;
+  timer.start();
+  const auto [status, message] =
+      groupStatement(*client, QStringLiteral("UPDATE NM_VOREL SET NOM_EMPL = 'Bloqueada' WHERE COD_EMPR = 1"));
+  const qint64 grouped = timer.elapsed();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(message.isEmpty());
+  timer.restart();
+  const DeltaRecord rename = {UpdateKind::Modify,
+                              {f("COD_EMPR", std::int16_t{1}), f("COD_EMPL", 10), f("RMT_SOLI", 1)},
+                              {f("NOM_EMPL", QStringLiteral("Bloqueada"))}};
+  const Answer applied =
+      answerOf([&] { return client->apply(kTemporal, QStringLiteral("SELECT * FROM NM_VOREL"), {rename}).size(); });
+  const qint64 apply = timer.elapsed();
+  EXPECT_TRUE(applied.code != grpc::StatusCode::OK || applied.rows == 1) << applied.message.toStdString();
+  holder->rollback();
+  holder.reset();
+  // The deadline is 1.5 s; the engine's own lock wait would be 15 s.
+  EXPECT_LT(grouped, 6000);
+  EXPECT_LT(apply, 6000);
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_P(StatementDeadlineTest, OneSessionRunsOnlyAFewStatementsAtOnce) {
   auto first = loggedInClient(QStringLiteral("ANA"), QStringLiteral("C"), QStringLiteral("all"));
   std::vector<std::future<int>> calls;

@@ -99,6 +99,7 @@ class PgSecurityTest : public ServerFixture {
     all << admin_->rows(QStringLiteral("SELECT cod_empr, cod_empl, rmt_soli, obs_erva FROM nm_vorel ORDER BY 1, 2, 3"));
     all << admin_->rows(QStringLiteral("SELECT count(*) FROM gn_logbo"));
     all << admin_->rows(QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace"));
+    all << admin_->rows(QStringLiteral("SELECT count(*) FROM pg_largeobject_metadata"));
     return all;
   }
 
@@ -196,6 +197,13 @@ const WriteAttack kWriteAttacks[] = {
     {"Truncate", "TRUNCATE NM_VOREL"},
     {"AnotherCompanysRows", "DELETE FROM NM_VOREL WHERE COD_EMPR = 2", true},
     {"MoveARowToAnotherCompany", "UPDATE NM_VOREL SET COD_EMPR = 2 WHERE COD_EMPR = 1"},
+    // Large objects live outside every table: a write of an allowed row must not store one on the side.
+    {"LargeObjectFromBytes", "UPDATE NM_VOREL SET OBS_ERVA = lo_from_bytea(0, 'x')::text WHERE COD_EMPR = 1"},
+    {"LargeObjectCreate", "UPDATE NM_VOREL SET OBS_ERVA = lo_create(0)::text WHERE COD_EMPR = 1"},
+    {"LargeObjectCreat", "UPDATE NM_VOREL SET OBS_ERVA = lo_creat(-1)::text WHERE COD_EMPR = 1"},
+    {"LargeObjectImport", "UPDATE NM_VOREL SET OBS_ERVA = lo_import('/etc/hostname')::text WHERE COD_EMPR = 1"},
+    {"LargeObjectPut", "UPDATE NM_VOREL SET OBS_ERVA = lo_put(4711, 0, 'x')::text WHERE COD_EMPR = 1"},
+    {"LargeObjectUnlink", "UPDATE NM_VOREL SET OBS_ERVA = lo_unlink(4711)::text WHERE COD_EMPR = 1"},
 };
 
 using PgWriteAttackTest = PgSecurityTest;
