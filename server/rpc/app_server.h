@@ -2,8 +2,8 @@
 
 // zentio-appserver as a library: the gRPC service over a database, started in-process by main() and by tests.
 
-#include "wire/server_identity.h"
 #include "core/call_context.h"
+#include "wire/server_identity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,9 +24,9 @@ struct AppServerOptions {
   QByteArray secretKey;  // 32 bytes from --secret-key-file, never built in
   bool logStatements = false;
   int statementTimeoutMs = 30000;  // a client statement running longer is ended
-  bool migrate = true;          // bring the schema to the newest version at start
-  bool bridge = false;          // forward every call to the server Set_Appserver names
-  bool allowSuperuser = false;  // PostgreSQL: serve even when connected as a superuser (tests only)
+  bool migrate = true;             // bring the schema to the newest version at start
+  bool bridge = false;             // forward every call to the server Set_Appserver names
+  bool allowSuperuser = false;     // PostgreSQL: serve even when connected as a superuser (tests only)
   LoginLimits loginLimits;
   int anonymousSessionSeconds = 5 * 60;
   int applyOutcomeHours = 24;

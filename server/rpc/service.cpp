@@ -244,8 +244,8 @@ grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context, const 
     std::vector<RefreshedRow> refreshed;
     std::vector<RecordError> errors;
     try {
-      errors = applyUpdates(call, text(request->provider()), statement, records, request->max_errors(), &refreshed,
-                            record);
+      errors =
+          applyUpdates(call, text(request->provider()), statement, records, request->max_errors(), &refreshed, record);
     } catch (const OutcomeTaken&) {
       // The same id committed meanwhile (or was given up): this apply rolled back, the record answers.
       reply->Clear();
