@@ -2,16 +2,13 @@
 // what the screen shows and prints: two drawn screenshots, the request list and the three card faces as PDF, and
 // in the database every request of the company listed now carries a card number from the portrait run.
 
-#include "support/demo_server.h"
+#include "support/demo_server_test.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,31 +16,12 @@ namespace {
 
 using zentio::server::testing::TestEngine;
 
-class DemoCards : public testing::TestWithParam<TestEngine> {
+class DemoCards : public zentio::server::testing::DemoServerTest<TestEngine> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    password_ = QStringLiteral("d-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-    QString why;
-    server_ = zentio::server::testing::startDemoServer(GetParam(), dir_, password_, &why);
-    if (!server_) GTEST_SKIP() << why.toStdString();
-  }
-  void TearDown() override {
-    if (server_) server_->shutdown();
-    zentio::server::setLogEnabled(true);
-  }
   std::int64_t count(const QString& sql) {
     const zentio::server::QueryResult result = server_->database().acquire()->query(sql);
     return result.rows.front().front().toInt64();
   }
-
-  int argc_ = 1;
-  char name_[15] = "democards_test";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
-  QTemporaryDir dir_;
-  QString password_;
-  std::unique_ptr<zentio::server::AppServer> server_;
 };
 
 TEST_P(DemoCards, WorksTheScreenToScreenshotsAndPdfAndNumbersTheCards) {
@@ -56,9 +34,8 @@ TEST_P(DemoCards, WorksTheScreenToScreenshotsAndPdfAndNumbersTheCards) {
   environment.insert("ZENTIO_ROOT", dir_.filePath(QStringLiteral("suite")));
   environment.insert("XDG_CACHE_HOME", dir_.filePath(QStringLiteral("cache")));
   tool.setProcessEnvironment(environment);
-  tool.start(ZENTIO_DEMOCARDS_PATH,
-             {"--out", out, "--computer", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--user", "CNOMINA",
-              "--permissions", "1CSSSSSNNNN", "--password-env", "ZENTIO_TEST_DEMOCARDS_PASSWORD"});
+  tool.start(ZENTIO_DEMOCARDS_PATH, {"--out", out, "--computer", computer(), "--user", "CNOMINA", "--permissions",
+                                     "1CSSSSSNNNN", "--password-env", "ZENTIO_TEST_DEMOCARDS_PASSWORD"});
   ASSERT_TRUE(tool.waitForFinished(120000)) << "the tool is waiting for something";
   ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 

@@ -3,13 +3,10 @@
 // cancelled, the edit is cancelled and the shell is closed. The shell ends normally, the screen shows the stored
 // number again, and the database keeps it.
 
-#include "support/demo_server.h"
+#include "support/demo_server_test.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,31 +14,12 @@ namespace {
 
 using zentio::server::testing::TestEngine;
 
-class ShellClose : public testing::TestWithParam<TestEngine> {
+class ShellClose : public zentio::server::testing::DemoServerTest<TestEngine> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    password_ = QStringLiteral("s-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-    QString why;
-    server_ = zentio::server::testing::startDemoServer(GetParam(), dir_, password_, &why);
-    if (!server_) GTEST_SKIP() << why.toStdString();
-  }
-  void TearDown() override {
-    if (server_) server_->shutdown();
-    zentio::server::setLogEnabled(true);
-  }
   QString read(const QString& name) {
     QFile file(dir_.filePath(name));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
-
-  int argc_ = 1;
-  char name_[17] = "shell_close_test";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
-  QTemporaryDir dir_;
-  QString password_;
-  std::unique_ptr<zentio::server::AppServer> server_;
 };
 
 TEST_P(ShellClose, ClosingAfterARefusedSaveEndsTheShellNormally) {
@@ -64,9 +42,8 @@ TEST_P(ShellClose, ClosingAfterARefusedSaveEndsTheShellNormally) {
   // The error library writes what it is given to show instead of opening a box nobody could close.
   environment.insert("ZENTIO_ZQUERROR_LOG", dir_.filePath(QStringLiteral("errors.log")));
   shell.setProcessEnvironment(environment);
-  shell.start(ZENTIO_SHELL_PATH,
-              {"--offscreen", "--computer", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--user", "DNOMINA",
-               "--permissions", "1DSSSSSSSSS", "--password-env", "ZENTIO_TEST_SHELL_PASSWORD"});
+  shell.start(ZENTIO_SHELL_PATH, {"--offscreen", "--computer", computer(), "--user", "DNOMINA", "--permissions",
+                                  "1DSSSSSSSSS", "--password-env", "ZENTIO_TEST_SHELL_PASSWORD"});
   ASSERT_TRUE(shell.waitForFinished(90000)) << "the shell is waiting for something";
   const QString steps = read(QStringLiteral("driver.log"));
   const QString errors = read(QStringLiteral("errors.log"));

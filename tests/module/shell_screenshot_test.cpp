@@ -4,16 +4,13 @@
 // build tree for a look.
 
 #include "shell_window.h"
-#include "support/demo_server.h"
+#include "support/demo_server_test.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,28 +23,7 @@ struct DemoUser {
   const char* permissions;
 };
 
-class ShellScreenshot : public testing::TestWithParam<std::tuple<TestEngine, DemoUser>> {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    password_ = QStringLiteral("s-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-    QString why;
-    server_ = zentio::server::testing::startDemoServer(std::get<0>(GetParam()), dir_, password_, &why);
-    if (!server_) GTEST_SKIP() << why.toStdString();
-  }
-  void TearDown() override {
-    if (server_) server_->shutdown();
-    zentio::server::setLogEnabled(true);
-  }
-
-  int argc_ = 1;
-  char name_[23] = "shell_screenshot_test";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
-  QTemporaryDir dir_;
-  QString password_;
-  std::unique_ptr<zentio::server::AppServer> server_;
-};
+class ShellScreenshot : public zentio::server::testing::DemoServerTest<std::tuple<TestEngine, DemoUser>> {};
 
 TEST_P(ShellScreenshot, ShowsTheCardScreenOfTheDemoUserSizedByTheModule) {
   const DemoUser& demo = std::get<1>(GetParam());
@@ -63,8 +39,8 @@ TEST_P(ShellScreenshot, ShowsTheCardScreenOfTheDemoUserSizedByTheModule) {
   environment.insert("ZENTIO_ROOT", dir_.filePath(QStringLiteral("suite")));
   shell.setProcessEnvironment(environment);
   shell.start(ZENTIO_SHELL_PATH,
-              {"--offscreen", "--computer", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--user", demo.user,
-               "--permissions", demo.permissions, "--password-env", "ZENTIO_TEST_SHELL_PASSWORD", "--screenshot", png});
+              {"--offscreen", "--computer", computer(), "--user", demo.user, "--permissions", demo.permissions,
+               "--password-env", "ZENTIO_TEST_SHELL_PASSWORD", "--screenshot", png});
   ASSERT_TRUE(shell.waitForFinished(60000)) << "the shell is waiting for something";
   const QString errors = QString::fromLocal8Bit(shell.readAllStandardError());
   ASSERT_EQ(shell.exitCode(), 0) << errors.toStdString();

@@ -3,16 +3,13 @@
 // employee's request, a visitor, a photo, a card in the preview, the request list in the preview, and Ctrl+Q.
 // The shell must never stop on the way and must end with 0. The screenshots stay in the build tree for a look.
 
-#include "support/demo_server.h"
+#include "support/demo_server_test.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -25,18 +22,15 @@ using zentio::server::testing::TestEngine;
 constexpr int kStepTimeoutMs = 60000;
 constexpr int kStartTimeoutMs = 180000;
 
-class ShellTour : public testing::TestWithParam<TestEngine> {
+class ShellTour : public zentio::server::testing::DemoServerTest<TestEngine> {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"}) {
       if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
         GTEST_SKIP() << tool << " is not installed (./zentio installs xvfb, xdotool and imagemagick)";
     }
-    ASSERT_TRUE(dir_.isValid());
-    password_ = QStringLiteral("t-%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
-    QString why;
-    server_ = zentio::server::testing::startDemoServer(GetParam(), dir_, password_, &why);
-    if (!server_) GTEST_SKIP() << why.toStdString();
+    DemoServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     startDisplay();
     shots_ = QStringLiteral(ZENTIO_TOUR_DIR "/%1")
                  .arg(QString::fromStdString(zentio::server::testing::engineName(GetParam())));
@@ -52,8 +46,7 @@ class ShellTour : public testing::TestWithParam<TestEngine> {
       xvfb_.terminate();
       if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
     }
-    if (server_) server_->shutdown();
-    zentio::server::setLogEnabled(true);
+    DemoServerTest::TearDown();
   }
 
   // Xvfb picks a free display and writes its number on the descriptor given (its standard output here).
@@ -148,17 +141,10 @@ class ShellTour : public testing::TestWithParam<TestEngine> {
     return origin;
   }
 
-  int argc_ = 1;
-  char name_[16] = "shell_tour_test";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
-  QTemporaryDir dir_;
-  QString password_;
   QString display_;
   QString shots_;
   QProcess xvfb_;
   QProcess shell_;
-  std::unique_ptr<zentio::server::AppServer> server_;
 };
 
 TEST_P(ShellTour, TheReadmesTourEndsWithoutACrash) {
@@ -171,9 +157,8 @@ TEST_P(ShellTour, TheReadmesTourEndsWithoutACrash) {
   QProcessEnvironment env = environment();
   env.insert("ZENTIO_TEST_SHELL_PASSWORD", password_);
   shell_.setProcessEnvironment(env);
-  shell_.start(ZENTIO_SHELL_PATH,
-               {"--computer", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--user", "CNOMINA", "--permissions",
-                "1CSSSSSSSSS", "--password-env", "ZENTIO_TEST_SHELL_PASSWORD"});
+  shell_.start(ZENTIO_SHELL_PATH, {"--computer", computer(), "--user", "CNOMINA", "--permissions", "1CSSSSSSSSS",
+                                   "--password-env", "ZENTIO_TEST_SHELL_PASSWORD"});
   ASSERT_TRUE(shell_.waitForStarted(10000));
   ASSERT_FALSE(waitWindow(QStringLiteral("^Zentio - GESTION"), true, kStartTimeoutMs).isEmpty())
       << "the screen did not open: " << shell_.readAllStandardError().toStdString();
