@@ -91,67 +91,60 @@ void PlainAppend(benchmark::State& state) {
   }
 }
 
-void DataSetScroll(benchmark::State& state) {
+struct WalkTotals {
+  std::int64_t sum = 0;
+  qsizetype chars = 0;
+  double total = 0;
+};
+
+// Walks every record once per iteration; bindReader takes the loaded dataset and returns what reads one record.
+template <typename BindReader>
+void walkRecords(benchmark::State& state, BindReader bindReader) {
   ClientDataSet ds("Bench");
   ds.loadPacket(packetOf(kRows));
-  Field& id = ds.fieldByName("ID");
-  Field& name = ds.fieldByName("NAME");
-  Field& amount = ds.fieldByName("AMOUNT");
+  auto readRecord = bindReader(ds);
   for (auto _ : state) {
-    std::int64_t sum = 0;
-    qsizetype chars = 0;
-    double total = 0;
-    for (ds.first(); !ds.eof(); ds.next()) {
-      sum += id.asInteger();
-      chars += name.asString().size();
-      total += amount.asFloat();
-    }
-    benchmark::DoNotOptimize(sum + chars + static_cast<std::int64_t>(total));
+    WalkTotals totals;
+    for (ds.first(); !ds.eof(); ds.next()) readRecord(totals);
+    benchmark::DoNotOptimize(totals.sum + totals.chars + static_cast<std::int64_t>(totals.total));
   }
+}
+
+void DataSetScroll(benchmark::State& state) {
+  walkRecords(state, [](ClientDataSet& ds) {
+    return [&id = ds.fieldByName("ID"), &name = ds.fieldByName("NAME"),
+            &amount = ds.fieldByName("AMOUNT")](WalkTotals& totals) {
+      totals.sum += id.asInteger();
+      totals.chars += name.asString().size();
+      totals.total += amount.asFloat();
+    };
+  });
 }
 
 // The same walk reading every column by name on every record, as data-module code does, against the held fields
-// of DataSetScroll.
+// of DataSetScrollHeld.
 void DataSetScrollByName(benchmark::State& state) {
-  ClientDataSet ds("Bench");
-  ds.loadPacket(packetOf(kRows));
-  const QString id = QStringLiteral("ID");
-  const QString name = QStringLiteral("NAME");
-  const QString amount = QStringLiteral("AMOUNT");
-  const QString date = QStringLiteral("DATE");
-  for (auto _ : state) {
-    std::int64_t sum = 0;
-    qsizetype chars = 0;
-    double total = 0;
-    for (ds.first(); !ds.eof(); ds.next()) {
-      sum += ds.fieldByName(id).asInteger();
-      chars += ds.fieldByName(name).asString().size();
-      total += ds.fieldByName(amount).asFloat();
-      sum += ds.fieldByName(date).isNull() ? 0 : 1;
-    }
-    benchmark::DoNotOptimize(sum + chars + static_cast<std::int64_t>(total));
-  }
+  walkRecords(state, [](ClientDataSet& ds) {
+    return [&ds, id = QStringLiteral("ID"), name = QStringLiteral("NAME"), amount = QStringLiteral("AMOUNT"),
+            date = QStringLiteral("DATE")](WalkTotals& totals) {
+      totals.sum += ds.fieldByName(id).asInteger();
+      totals.chars += ds.fieldByName(name).asString().size();
+      totals.total += ds.fieldByName(amount).asFloat();
+      totals.sum += ds.fieldByName(date).isNull() ? 0 : 1;
+    };
+  });
 }
 
 void DataSetScrollHeld(benchmark::State& state) {
-  ClientDataSet ds("Bench");
-  ds.loadPacket(packetOf(kRows));
-  Field& id = ds.fieldByName("ID");
-  Field& name = ds.fieldByName("NAME");
-  Field& amount = ds.fieldByName("AMOUNT");
-  Field& date = ds.fieldByName("DATE");
-  for (auto _ : state) {
-    std::int64_t sum = 0;
-    qsizetype chars = 0;
-    double total = 0;
-    for (ds.first(); !ds.eof(); ds.next()) {
-      sum += id.asInteger();
-      chars += name.asString().size();
-      total += amount.asFloat();
-      sum += date.isNull() ? 0 : 1;
-    }
-    benchmark::DoNotOptimize(sum + chars + static_cast<std::int64_t>(total));
-  }
+  walkRecords(state, [](ClientDataSet& ds) {
+    return [&id = ds.fieldByName("ID"), &name = ds.fieldByName("NAME"), &amount = ds.fieldByName("AMOUNT"),
+            &date = ds.fieldByName("DATE")](WalkTotals& totals) {
+      totals.sum += id.asInteger();
+      totals.chars += name.asString().size();
+      totals.total += amount.asFloat();
+      totals.sum += date.isNull() ? 0 : 1;
+    };
+  });
 }
 
 void PlainScroll(benchmark::State& state) {

@@ -9,6 +9,8 @@
 #include "db/data_source.h"
 #include "ui/tzentiodbgrid.h"
 
+#include "measure.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -23,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using namespace zentio::bench;
 
 constexpr int kRecords = 100000;
 constexpr int kPages = 200;
@@ -47,10 +51,6 @@ zentio::db::DataPacket makePacket() {
                            Variant(i % 3 ? "C" : "E"), Variant(i % 30000 + 1),
                            Variant(QDateTime(QDate(2020, 1, 1).addDays(i % 2000), QTime(8, 0).addMSecs(i * 997)))});
   return packet;
-}
-
-double msSince(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 void showAndPaint(QTableView& view) {

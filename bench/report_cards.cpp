@@ -7,6 +7,8 @@
 #include "report/report_engine.h"
 #include "report/units.h"
 
+#include "measure.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +29,8 @@ using zentio::db::FieldType;
 using zentio::db::Variant;
 
 namespace {
+
+using namespace zentio::bench;
 
 QByteArray encode(const QImage& image, const char* format) {
   QByteArray bytes;
@@ -223,32 +227,6 @@ void plainList(ClientDataSet& people, const QImage& logoImage, const QString& pa
     y += 12;
   }
   painter.end();
-}
-
-template <class F>
-double bestOf(int runs, F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    f();
-    best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-  }
-  return best;
-}
-
-long statusKb(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string wanted = std::string(key) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(wanted, 0) == 0) return std::stol(line.substr(wanted.size()));
-  return 0;
-}
-
-void resetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
 }
 
 }  // namespace

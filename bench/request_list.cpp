@@ -21,6 +21,8 @@
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 
+#include "measure.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,23 +40,7 @@ using namespace zentio;
 
 namespace {
 
-long statusKb(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string wanted = std::string(key) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(wanted, 0) == 0) return std::stol(line.substr(wanted.size()));
-  return 0;
-}
-
-void resetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-double msSince(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+using namespace zentio::bench;
 
 server::Param param(const char* name, db::Variant value) {
   return server::Param{QString::fromLatin1(name), std::move(value)};
