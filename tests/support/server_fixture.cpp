@@ -13,13 +13,7 @@ void ServerFixture::SetUp() {
   QString why;
   url_ = testDatabaseUrl(GetParam(), dir_, &why);
   if (url_.isEmpty()) GTEST_SKIP() << why.toStdString();
-  AppServerOptions options;
-  options.databaseUrl = url_;
-  options.listen = QStringLiteral("127.0.0.1:0");
-  options.dataDir = dir_.filePath(QStringLiteral("data"));
-  options.statementTimeoutMs = statementTimeoutMs_;
-  server_ = std::make_unique<AppServer>(options);
-  server_->start();
+  startServer();
   // The PostgreSQL database is shared by the program's tests: each starts from empty tables.
   auto c = direct();
   for (const char* table : {"NM_VOREL", "ZN_SESION", "ZN_PERMI", "ZN_CLAVE", "GN_UEMPR", "GN_USUAR", "GN_EMPRE"}) {
@@ -29,6 +23,17 @@ void ServerFixture::SetUp() {
       QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, INI_EMPR, NOM_EMPR, NIT_EMPR) VALUES (1, 'ZEN', "
                      "'Zentio Pruebas', 900100)"));
   password_ = QString::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+void ServerFixture::startServer() {
+  if (server_) server_->shutdown();
+  AppServerOptions options;
+  options.databaseUrl = url_;
+  options.listen = QStringLiteral("127.0.0.1:0");
+  options.dataDir = dir_.filePath(QStringLiteral("data"));
+  options.statementTimeoutMs = statementTimeoutMs_;
+  server_ = std::make_unique<AppServer>(options);
+  server_->start();
 }
 
 void ServerFixture::TearDown() {

@@ -21,6 +21,8 @@ class ServerFixture : public ::testing::TestWithParam<TestEngine> {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Starts the server on url_ with statementTimeoutMs_, shutting down the one running first.
+  void startServer();
 
   QString target() const { return QStringLiteral("127.0.0.1:%1").arg(server_->port()); }
   std::unique_ptr<AppServerClient> connectedClient();

@@ -287,14 +287,8 @@ TEST_P(PgCompanyTest, TheServerRefusesASuperuserConnectionUnlessAllowed) {
 class PgLimitsTest : public PgSecurityTest {
  protected:
   void restartWithTimeout(int milliseconds) {
-    server_->shutdown();
-    AppServerOptions options;
-    options.databaseUrl = url_;
-    options.listen = QStringLiteral("127.0.0.1:0");
-    options.dataDir = dir_.filePath(QStringLiteral("data"));
-    options.statementTimeoutMs = milliseconds;
-    server_ = std::make_unique<AppServer>(options);
-    server_->start();
+    statementTimeoutMs_ = milliseconds;
+    startServer();
   }
 
   // Client reads of BI_CARGO wait for as long as the administrator holds this lock.
