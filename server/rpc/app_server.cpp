@@ -143,9 +143,13 @@ void AppServer::start() {
   d.database = Database::open(databaseUrl);
   // No statement outwaits a client statement's deadline for a lock, the transaction's own BEGIN included.
   d.database->setLockWait(std::min(std::chrono::milliseconds(15000), d.settings.statementDeadline));
-  if (o.migrate) {
+  {
     std::shared_ptr<Connection> connection = d.database->acquire();
-    migrate(*connection, d.database->kind());
+    if (o.migrate) {
+      migrate(*connection, d.database->kind());
+    } else {
+      requireKnownSchema(*connection);
+    }
   }
   d.database->checkServable(o.allowSuperuser);
   if (o.bridge) {

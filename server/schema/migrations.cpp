@@ -5,6 +5,7 @@
 #include "schema/table_def.h"
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace zentio::server {
@@ -114,14 +115,37 @@ int schemaVersion() {
   return migrations().back().version;
 }
 
+void requireKnownSchema(Connection& connection) {
+  const int found = currentVersion(connection);
+  if (found > schemaVersion()) {
+    throw std::runtime_error(QStringLiteral("The database's schema is at version %1, newer than this server knows "
+                                            "(%2): run the release that migrated it, or restore a backup of this one")
+                                 .arg(found)
+                                 .arg(schemaVersion())
+                                 .toStdString());
+  }
+}
+
 void migrate(Connection& connection, EngineKind engine) {
+  migrateTo(connection, engine, schemaVersion());
+  if (engine == EngineKind::Postgres) {
+    Transaction transaction(connection);
+    connection.execute(QStringLiteral("LOCK TABLE ZN_VERSI IN EXCLUSIVE MODE"));
+    schema::applyPostgresClientRights(connection);
+    transaction.commit();
+  }
+}
+
+void migrateTo(Connection& connection, EngineKind engine, int version) {
   if (engine == EngineKind::Postgres) {
     schema::preparePostgresServerSchema(connection);
   } else {
     connection.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS ZN_VERSI (NUM_VERS INTEGER NOT NULL PRIMARY KEY, FEC_APLI TIMESTAMP)"));
   }
+  requireKnownSchema(connection);
   for (const Migration& migration : migrations()) {
+    if (migration.version > version) break;
     Transaction transaction(connection);
     // Several servers may start on one PostgreSQL at once: the lock makes them take turns, and the version is read
     // again under it.
@@ -131,12 +155,6 @@ void migrate(Connection& connection, EngineKind engine) {
     connection.execute(QStringLiteral("INSERT INTO ZN_VERSI (NUM_VERS, FEC_APLI) VALUES (:VERSION, CURRENT_TIMESTAMP)"),
                        {Param{QStringLiteral("VERSION"), db::Variant(static_cast<std::int32_t>(migration.version)),
                               db::FieldType::Integer}});
-    transaction.commit();
-  }
-  if (engine == EngineKind::Postgres) {
-    Transaction transaction(connection);
-    connection.execute(QStringLiteral("LOCK TABLE ZN_VERSI IN EXCLUSIVE MODE"));
-    schema::applyPostgresClientRights(connection);
     transaction.commit();
   }
 }
