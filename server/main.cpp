@@ -1,6 +1,7 @@
 // zentio-appserver: the application server of the suite over SQLite or PostgreSQL.
 
 #include "core/log.h"
+#include "ops/rotating_log.h"
 #include "rpc/app_server.h"
 
 #include <QCommandLineParser>
@@ -10,9 +11,11 @@
 
 #include <pthread.h>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 using zentio::server::AppServer;
@@ -116,12 +119,20 @@ int main(int argc, char** argv) {
   faultPoint.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser,
                      statementTimeout, loginDelay, loginLock, anonymous, outcomes, housekeeping, faultPoint});
+  const QCommandLineOption logFile(QStringLiteral("log-file"),
+                                   QStringLiteral("Write the log to this file, rotated by size (default: stderr)"),
+                                   QStringLiteral("file"));
+  const QCommandLineOption logMaxMb(QStringLiteral("log-max-mb"),
+                                    QStringLiteral("Size in MiB at which the log file rotates (default 10)"),
+                                    QStringLiteral("MiB"), QStringLiteral("10"));
+  const QCommandLineOption logKeep(QStringLiteral("log-keep"), QStringLiteral("Rotated log files kept (default 7)"),
+                                   QStringLiteral("count"), QStringLiteral("7"));
+  const QCommandLineOption logLevel(QStringLiteral("log-level"),
+                                    QStringLiteral("debug, info, warning or error (default info)"),
+                                    QStringLiteral("level"), QStringLiteral("info"));
+  parser.addOptions({logFile, logMaxMb, logKeep, logLevel});
   parser.process(app);
   const bool passwordOnCommandLine = hideUrlPasswords(argc, argv);
-  if (passwordOnCommandLine) {
-    logEvent("warning", {{"message", QStringLiteral("--db carries a password, which other users may see in the process "
-                                                    "list: use ZENTIO_DB_URL or PGPASSFILE")}});
-  }
   auto positive = [&](const QCommandLineOption& option) {
     bool ok = false;
     const int value = parser.value(option).toInt(&ok);
@@ -131,6 +142,39 @@ int main(int argc, char** argv) {
     }
     return value;
   };
+
+  zentio::server::LogLevel level = zentio::server::LogLevel::Info;
+  if (!zentio::server::parseLogLevel(parser.value(logLevel), &level)) {
+    std::fprintf(stderr, "--log-level must be debug, info, warning or error\n");
+    return 2;
+  }
+  zentio::server::setLogLevel(level);
+  std::unique_ptr<zentio::server::ops::RotatingLog> rotatingLog;
+  if (parser.isSet(logFile)) {
+    bool sizeOk = false;
+    bool keepOk = false;
+    const int maxMb = parser.value(logMaxMb).toInt(&sizeOk);
+    const int keep = parser.value(logKeep).toInt(&keepOk);
+    if (!sizeOk || maxMb < 1 || !keepOk || keep < 1) {
+      std::fprintf(stderr, "--log-max-mb and --log-keep must be counts of 1 or more\n");
+      return 2;
+    }
+    try {
+      rotatingLog =
+          std::make_unique<zentio::server::ops::RotatingLog>(parser.value(logFile), std::int64_t{maxMb} << 20, keep);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+    zentio::server::setLogSink([log = rotatingLog.get()](const QByteArray& line) { log->write(line); });
+  }
+  struct SinkReset {
+    ~SinkReset() { zentio::server::setLogSink({}); }
+  } sinkReset;
+  if (passwordOnCommandLine) {
+    logEvent("warning", {{"message", QStringLiteral("--db carries a password, which other users may see in the process "
+                                                    "list: use ZENTIO_DB_URL or PGPASSFILE")}});
+  }
 
   AppServerOptions options;
   options.dataDir = parser.value(dataDir);
@@ -185,7 +229,7 @@ int main(int argc, char** argv) {
       stopper.join();
     }
   } catch (const std::exception& e) {
-    logEvent("fatal", {{"error", QString::fromUtf8(e.what())}});
+    zentio::server::logEventAt(zentio::server::LogLevel::Error, "fatal", {{"error", QString::fromUtf8(e.what())}});
     return 1;
   }
   return 0;

@@ -12,7 +12,9 @@ namespace zentio::server {
 namespace {
 
 std::atomic<bool> enabled{true};
+std::atomic<int> minimumLevel{static_cast<int>(LogLevel::Info)};
 std::mutex outputMutex;
+std::function<void(const QByteArray&)> outputSink;
 
 QString quoted(const QString& value) {
   bool plain = !value.isEmpty();
@@ -54,8 +56,33 @@ void setLogEnabled(bool on) {
   enabled = on;
 }
 
+void setLogLevel(LogLevel level) {
+  minimumLevel = static_cast<int>(level);
+}
+
+bool parseLogLevel(const QString& text, LogLevel* level) {
+  static const std::pair<const char*, LogLevel> names[] = {
+      {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warning", LogLevel::Warning}, {"error", LogLevel::Error}};
+  for (const auto& [name, value] : names) {
+    if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+      *level = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+void setLogSink(std::function<void(const QByteArray&)> sink) {
+  std::lock_guard lock(outputMutex);
+  outputSink = std::move(sink);
+}
+
 void logEvent(const char* event, std::initializer_list<LogField> fields) {
-  if (!enabled) return;
+  logEventAt(LogLevel::Info, event, fields);
+}
+
+void logEventAt(LogLevel level, const char* event, std::initializer_list<LogField> fields) {
+  if (!enabled || static_cast<int>(level) < minimumLevel.load()) return;
   QString line = QStringLiteral("ts=") + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) +
                  QStringLiteral(" event=") + QString::fromUtf8(event);
   for (const LogField& f : fields) {
@@ -64,6 +91,10 @@ void logEvent(const char* event, std::initializer_list<LogField> fields) {
   line += u'\n';
   const QByteArray utf8 = line.toUtf8();
   std::lock_guard lock(outputMutex);
+  if (outputSink) {
+    outputSink(utf8);
+    return;
+  }
   std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stderr);
   std::fflush(stderr);
 }

@@ -3,8 +3,10 @@
 // Structured logs: one line per event on stderr, "key=value" pairs after a time stamp. Callers pass only what
 // may be read by whoever reads the log: never passwords, tokens, keys or parameter values.
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -12,7 +14,16 @@ namespace zentio::server {
 
 using LogField = std::pair<const char*, QString>;
 
-void logEvent(const char* event, std::initializer_list<LogField> fields = {});
+// Events below the log's level (a setting, info by default) are not written.
+enum class LogLevel { Debug, Info, Warning, Error };
+void logEvent(const char* event, std::initializer_list<LogField> fields = {});  // at Info
+void logEventAt(LogLevel level, const char* event, std::initializer_list<LogField> fields = {});
+void setLogLevel(LogLevel level);
+// "debug", "info", "warning" or "error"; false for anything else.
+bool parseLogLevel(const QString& text, LogLevel* level);
+
+// Where the lines go (each a whole line with its newline); empty: stderr. Called under the log's lock.
+void setLogSink(std::function<void(const QByteArray&)> sink);
 
 // The text with the password of every database URL in it masked ("postgresql://user:***@host/db"): for log lines
 // and errors that may quote a URL.

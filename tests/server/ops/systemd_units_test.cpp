@@ -14,7 +14,7 @@
 namespace {
 
 QString sourceDir() {
-  return qEnvironmentVariable("ZENTIO_SOURCE_DIR");
+  return QStringLiteral(ZENTIO_SOURCE_ROOT);
 }
 
 // The units with zentioctl where this build put it (systemd checks that the program exists) and `edit` applied.
