@@ -24,7 +24,7 @@ int verifyUnits(const QString& analyze, const QTemporaryDir& dir, const std::fun
     QFile in(sourceDir() + QStringLiteral("/packaging/systemd/") + QString::fromLatin1(name));
     EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << name;
     QByteArray text = in.readAll();
-    text.replace("/usr/bin/zentioctl", ZENTIOCTL_PATH);
+    text.replace("/usr/sbin/zentioctl", ZENTIOCTL_PATH);
     if (QByteArray(name).endsWith(".timer")) edit(text);
     QFile out(dir.filePath(QString::fromLatin1(name)));
     EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
