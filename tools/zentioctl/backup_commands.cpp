@@ -5,6 +5,8 @@
 #include "core/data_layout.h"
 #include "ops/backup.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <ostream>
@@ -35,17 +37,23 @@ int usageError(CommandContext& context, const char* usage) {
 }
 
 const char* const kBackupUsage =
-    "backup --to FILE [--keep N]\n"
-    "  Copies the database (--db, or the data folder's) while the server runs. --keep N then deletes the oldest\n"
-    "  backup files in FILE's folder so that N remain.";
+    "backup --to FILE | --into FOLDER [--keep N]\n"
+    "  Copies the database (--db, or the data folder's) while the server runs, into FILE or into a new file\n"
+    "  zentio-<UTC time>.zbk of FOLDER. --keep N then deletes the oldest backup files of that folder so that N\n"
+    "  remain.";
 
 int backup(CommandContext& context) {
   QString file;
   int keep = 0;
   const QStringList& a = context.args;
   for (qsizetype i = 0; i < a.size(); ++i) {
-    if (a[i] == u"--to" && i + 1 < a.size()) {
+    if (a[i] == u"--to" && i + 1 < a.size() && file.isEmpty()) {
       file = a[++i];
+    } else if (a[i] == u"--into" && i + 1 < a.size() && file.isEmpty()) {
+      // Named by the time it starts, so that the nightly files sort and never collide.
+      file =
+          QDir(a[++i]).filePath(QStringLiteral("zentio-%1.zbk")
+                                    .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"))));
     } else if (a[i] == u"--keep" && i + 1 < a.size()) {
       bool ok = false;
       keep = a[++i].toInt(&ok);
@@ -88,7 +96,8 @@ int restore(CommandContext& context) {
   return 0;
 }
 
-const CommandRegistration kBackup{{QStringLiteral("backup"), QStringLiteral("backup --to FILE [--keep N]"),
+const CommandRegistration kBackup{{QStringLiteral("backup"),
+                                   QStringLiteral("backup --to FILE | --into FOLDER [--keep N]"),
                                    QStringLiteral("Back the database up while the server runs"), backup}};
 const CommandRegistration kVerify{{QStringLiteral("verify-backup"), QStringLiteral("verify-backup FILE"),
                                    QStringLiteral("Check a backup file's checksum and manifest"), verify}};

@@ -56,7 +56,7 @@ TEST(SystemdUnits, TheNightlyBackupUnitsVerify) {
   QFile service(sourceDir() + QStringLiteral("/packaging/systemd/zentio-backup.service"));
   ASSERT_TRUE(service.open(QIODevice::ReadOnly));
   const QByteArray text = service.readAll();
-  EXPECT_TRUE(text.contains("backup --to")) << "the service takes a backup";
+  EXPECT_TRUE(text.contains("backup --into")) << "the service takes a backup";
   EXPECT_TRUE(text.contains("--keep")) << "and keeps a count of them";
   EXPECT_TRUE(text.contains("UMask=0077"));
 

@@ -24,7 +24,8 @@ using Contents = std::map<QString, std::vector<Row>>;  // table (upper case) -> 
 
 QString rowKey(const Row& row) {
   QStringList parts;
-  for (const auto& value : row) parts << QString::number(static_cast<int>(value.kind())) + u':' + value.toDisplayString();
+  for (const auto& value : row)
+    parts << QString::number(static_cast<int>(value.kind())) + u':' + value.toDisplayString();
   return parts.join(u'\x1f');
 }
 
