@@ -3,17 +3,20 @@
 #    folder, so that they build and test on Qt Core (and Gui) alone;
 #  - the client (src/, shell/, the suite libraries in tools/) includes nothing of server/: it talks to the server
 #    through the wire library only.
-# Inputs: ROOT (the source tree), WIDGET_HEADER_DIRS (the Qt include folders whose headers are widget-side).
+# Inputs: ROOT (the source tree), WIDGET_HEADER_DIRS (the Qt include folders whose headers are widget-side,
+# separated by "|").
 
 cmake_minimum_required(VERSION 3.25)
 
-set(BELOW_THE_FORMS src/platform/util src/platform/db src/platform/wire src/platform/net src/platform/report server)
-set(NOT_BELOW_THE_FORMS src/platform/report/ui)
+set(BELOW_THE_FORMS src/platform/util src/platform/db src/platform/wire src/platform/net src/platform/report src/data
+                    server)
+set(NOT_BELOW_THE_FORMS src/platform/report/ui src/data/forms)
 # Project folders on the widget side, as an include names them.
-set(WIDGET_SIDE_PREFIXES ui/ report/ui/ framework/ cardrequest/ module/)
+set(WIDGET_SIDE_PREFIXES ui/ report/ui/ data/forms/ language/ framework/ cardrequest/ module/)
 set(CLIENT src shell tools/zqunota tools/zquerror include)
 set(INCLUDE_ROOTS src/platform src include)
 
+string(REPLACE "|" ";" WIDGET_HEADER_DIRS "${WIDGET_HEADER_DIRS}")
 set(widget_headers "")
 foreach(dir IN LISTS WIDGET_HEADER_DIRS)
   file(GLOB names RELATIVE ${dir} ${dir}/Q*)

@@ -1,7 +1,7 @@
 #include "data/sclientdataset.h"
 #include "util/scope_exit.h"
 
-#include "data/treconcileerrorform.h"
+#include "data/reconcile_prompt.h"
 #include "db/db_errors.h"
 
 #include <utility>
@@ -190,19 +190,20 @@ std::optional<std::vector<db::Variant>> SClientDataSet::serverValues(const Recon
 
 void SClientDataSet::TervoReconcileError(db::ClientDataSet& dataSet, const db::EReconcileError& e,
                                          db::UpdateKind updateKind, db::ReconcileAction& action) {
-  std::vector<TReconcileErrorForm::Row> rows;
+  ReconcileQuestion question{dataSet.name(), updateKind, e.message(), {}, action};
   if (const ReconcileRecord* failed = &dataSet == this ? reconcileRecord() : nullptr) {
     const std::optional<std::vector<db::Variant>> server = serverValues(*failed);
+    question.fields.reserve(failed->fields.size());
     for (std::size_t c = 0; c < failed->fields.size(); ++c) {
-      TReconcileErrorForm::Row row;
-      row.fieldName = failed->fields[c].name;
-      if (c < failed->record.current.size()) row.current = failed->record.current[c];
-      if (c < failed->record.original.size()) row.original = failed->record.original[c];
-      if (server) row.server = (*server)[c];
-      rows.push_back(std::move(row));
+      ReconcileField field;
+      field.fieldName = failed->fields[c].name;
+      if (c < failed->record.current.size()) field.current = failed->record.current[c];
+      if (c < failed->record.original.size()) field.original = failed->record.original[c];
+      if (server) field.server = (*server)[c];
+      question.fields.push_back(std::move(field));
     }
   }
-  action = TReconcileErrorForm::HandleReconcileError(dataSet.name(), updateKind, e.message(), rows, action);
+  action = askReconcile(question);
   if (action == db::ReconcileAction::Cancel) return;
   // Inside this dataset's own apply the records are still being reconciled: edit once the apply is over.
   if (&dataSet == this && applyingProvider_) {

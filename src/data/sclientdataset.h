@@ -2,7 +2,8 @@
 
 // The remote client dataset of the module. Every post and delete is sent to the server at once (AutoApply); the
 // statement is kept both as CommandText and as the line list SQL, always with the same text; reconcile errors
-// go to TervoReconcileError (the standard dialog) unless a form binds ZentioReconcileError or its own handler.
+// go to TervoReconcileError (the reconcile prompt, data/reconcile_prompt.h) unless a form binds ZentioReconcileError or
+// its own handler.
 
 #include "data/stringlist.h"
 #include "db/client_dataset.h"
@@ -67,7 +68,7 @@ class SClientDataSet : public db::ClientDataSet {
   // column; nothing when the server has no such row or cannot be asked.
   std::optional<std::vector<db::Variant>> serverValues(const ReconcileRecord& failed);
 
-  // The reconcile handlers forms bind to OnReconcileError.
+  // The reconcile handlers forms bind to OnReconcileError. TervoReconcileError asks the reconcile prompt.
   void TervoReconcileError(db::ClientDataSet& dataSet, const db::EReconcileError& e, db::UpdateKind updateKind,
                            db::ReconcileAction& action);
   void ZentioReconcileError(db::ClientDataSet& dataSet, const db::EReconcileError& e, db::UpdateKind updateKind,

@@ -4,8 +4,8 @@
 
 #include "db/data_source.h"
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 namespace zentio::data {
 
@@ -13,11 +13,11 @@ class SDataSource : public db::DataSource {
  public:
   using db::DataSource::DataSource;
 
-  QWidget* sNavigator() const { return sNavigator_; }
-  void setSNavigator(QWidget* navigator) { sNavigator_ = navigator; }
+  QObject* sNavigator() const { return sNavigator_; }
+  void setSNavigator(QObject* navigator) { sNavigator_ = navigator; }
 
  private:
-  QPointer<QWidget> sNavigator_;  // the navigator belongs to its form; this only refers to it
+  QPointer<QObject> sNavigator_;  // the navigator belongs to its form; this only refers to it
 };
 
 }  // namespace zentio::data

@@ -8,10 +8,10 @@
 // A derived form puts its record controls into ScBFrm, gives DBGFrm its columns, sets DBQbe1's dataset, dtsFrm's
 // dataset and the program name, then calls FormCreate (the show handler runs it once when nobody did).
 
+#include "data/forms/tfrmcliancestro.h"
 #include "data/sclientdataset.h"
 #include "data/sdatasource.h"
 #include "data/sdcomconnection.h"
-#include "data/tfrmcliancestro.h"
 #include "data/tzdatasetlog.h"
 #include "db/variant.h"
 #include "framework/app_exception.h"

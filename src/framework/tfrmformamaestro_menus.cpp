@@ -4,7 +4,7 @@
 
 #include "framework/tfrmformamaestro.h"
 
-#include "data/tdlgdigiflags_service.h"
+#include "data/forms/tdlgdigiflags_service.h"
 #include "framework/help_files.h"
 #include "framework/master_form_glyphs.h"
 #include "framework/tdlgdependinfo.h"

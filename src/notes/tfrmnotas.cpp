@@ -1,7 +1,7 @@
 #include "notes/tfrmnotas.h"
 
+#include "data/forms/tfrmcliancestro.h"
 #include "data/sdcomconnection.h"
-#include "data/tfrmcliancestro.h"
 #include "notes/note_printer.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"

@@ -5,7 +5,7 @@
 
 #include "card_form_fixture.h"
 
-#include "data/treconcileerrorform.h"
+#include "data/forms/treconcileerrorform.h"
 #include "framework/tfrmformamaestro.h"
 #include "framework/tzpfield.h"
 #include "notes/tznotas.h"

@@ -5,8 +5,9 @@
 
 #include "support/error_message.h"
 
+#include "data/forms/treconcileerrorform.h"
+#include "data/reconcile_prompt.h"
 #include "data/sclientdataset.h"
-#include "data/treconcileerrorform.h"
 #include "ui/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -166,9 +167,60 @@ INSTANTIATE_TEST_SUITE_P(Engines, SClientDataSetTest,
                          [](const auto& row) { return server::testing::engineName(row.param); });
 
 // A user who may only consult: the server refuses every change with its own message.
-class ReconcileDialogTest : public SClientDataSetTest {
+// The reconcile prompt is the client datasets' one slot: each test here puts its own in and the one before back.
+class ReconcilePromptTest : public SClientDataSetTest {
  protected:
   QString rights() const override { return QStringLiteral("consult"); }
+  void SetUp() override {
+    previous_ = setReconcilePrompt({});
+    SClientDataSetTest::SetUp();
+  }
+  void TearDown() override {
+    setReconcilePrompt(std::move(previous_));
+    SClientDataSetTest::TearDown();
+  }
+
+ private:
+  ReconcilePrompt previous_;
+};
+
+TEST_P(ReconcilePromptTest, ThePromptIsAskedWithTheRefusedRecordAndItsAnswerIsTaken) {
+  std::vector<ReconcileQuestion> asked;
+  setReconcilePrompt([&](const ReconcileQuestion& question) {
+    asked.push_back(question);
+    return db::ReconcileAction::Cancel;
+  });
+  EXPECT_NO_THROW(insertCard(23, 1, QStringLiteral("CUATRO")));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].dataSetName, QStringLiteral("QryNmVorel"));
+  EXPECT_EQ(asked[0].updateKind, db::UpdateKind::Insert);
+  EXPECT_EQ(asked[0].message, QStringLiteral("The user has no right to insert records"));
+  ASSERT_EQ(asked[0].fields.size(), 5u);
+  EXPECT_EQ(asked[0].fields[4].fieldName, QStringLiteral("NOM_EMPL"));
+  EXPECT_EQ(asked[0].fields[4].current, db::Variant(QStringLiteral("CUATRO")));
+  EXPECT_FALSE(asked[0].fields[4].server.has_value()) << "the server holds no such row";
+  EXPECT_EQ(qry_.changeCount(), 0) << "cancel reverts the record";
+  EXPECT_EQ(qry_.recordCount(), 0);
+}
+
+TEST_P(ReconcilePromptTest, WithoutAPromptTheRefusalIsRaisedAndTheChangeKept) {
+  ASSERT_FALSE(reconcilePromptInstalled());
+  const QString message = zentio::support::errorMessage<Exception>([&] { insertCard(24, 1, QStringLiteral("CINCO")); });
+  EXPECT_EQ(message, QStringLiteral("QryNmVorel: The user has no right to insert records"));
+  EXPECT_EQ(qry_.changeCount(), 1) << "nothing was decided: the change waits in the log";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReconcilePromptTest,
+                         ::testing::Values(server::testing::TestEngine::Sqlite, server::testing::TestEngine::Postgres),
+                         [](const auto& row) { return server::testing::engineName(row.param); });
+
+// The standard dialog as the prompt, as every form installs it.
+class ReconcileDialogTest : public ReconcilePromptTest {
+ protected:
+  void SetUp() override {
+    ReconcilePromptTest::SetUp();
+    TReconcileErrorForm::installAsReconcilePrompt();
+  }
 };
 
 TEST_P(ReconcileDialogTest, TheDefaultHandlerShowsOneDialogPerFailingRecordThenTheNamedMessage) {

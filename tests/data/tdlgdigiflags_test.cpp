@@ -3,9 +3,9 @@
 
 #include "data_server_fixture.h"
 
+#include "data/forms/tdlgdigiflags.h"
+#include "data/forms/tdlgdigiflags_service.h"
 #include "data/sclientdataset.h"
-#include "data/tdlgdigiflags.h"
-#include "data/tdlgdigiflags_service.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 

@@ -5,7 +5,7 @@
 
 #include "support/error_message.h"
 
-#include "data/tfrmcliancestro.h"
+#include "data/forms/tfrmcliancestro.h"
 #include "data/tzlistcomponents.h"
 #include "db/client_dataset.h"
 #include "ui/scripted_dialogs.h"

@@ -5,8 +5,8 @@
 #include "data/data_server_fixture.h"
 #include "lirex_test_endpoint.h"
 
+#include "data/forms/tfrmcliancestro.h"
 #include "data/sclientdataset.h"
-#include "data/tfrmcliancestro.h"
 #include "data/tzlistcomponents.h"
 #include "db/dataset.h"
 #include "language/component_texts.h"

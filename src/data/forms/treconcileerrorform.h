@@ -2,8 +2,10 @@
 
 // The platform's standard reconcile-error dialog: the record the server refused, field by field with its value
 // now, before the change and on the server, the server's message, and the action to take (Skip, Abort, Merge,
-// Correct, Cancel, Refresh). OK takes the chosen action; Cancel or closing the window aborts.
+// Correct, Cancel, Refresh). OK takes the chosen action; Cancel or closing the window aborts. Every form of the
+// suite installs it as the client datasets' reconcile prompt.
 
+#include "data/reconcile_prompt.h"
 #include "db/data_packet.h"
 
 #include <QDialog>
@@ -22,12 +24,7 @@ namespace zentio::data {
 
 class TReconcileErrorForm : public QDialog {
  public:
-  struct Row {
-    QString fieldName;
-    db::Variant current;                // the value being sent
-    db::Variant original;               // the value before the change
-    std::optional<db::Variant> server;  // the value stored on the server; nothing when it is not known
-  };
+  using Row = ReconcileField;
 
   TReconcileErrorForm(const QString& dataSetName, db::UpdateKind updateKind, const QString& message,
                       const std::vector<Row>& rows, db::ReconcileAction initial, QWidget* parent = nullptr);
@@ -42,6 +39,10 @@ class TReconcileErrorForm : public QDialog {
                                                   db::ReconcileAction initial = db::ReconcileAction::Skip);
 
   static QString updateKindText(db::UpdateKind kind);
+
+  // Makes this dialog the reconcile prompt of the client datasets (data/reconcile_prompt.h), unless a prompt is
+  // installed already.
+  static void installAsReconcilePrompt();
 
  private:
   QLabel* updateType_ = nullptr;

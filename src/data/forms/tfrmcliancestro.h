@@ -2,14 +2,11 @@
 
 // TFrmCliAncestro: the ancestor of the suite's client forms, an empty "Tahoma" 8 point form with the services
 // every form uses: remote functions, the parameter dictionary, the language of the user or company, the
-// unsaved-changes guard, the detail datasets for export, the option selection dialog and small control helpers.
+// unsaved-changes guard, the detail datasets for export (data/ancestor_services.h, which the form inherits), the
+// option selection dialog and small control helpers.
 
-#include "data/appserverdispatch.h"
-#include "data/tzdatasettoexportlist.h"
-#include "data/tzparams.h"
-#include "data/zentioexception.h"
+#include "data/ancestor_services.h"
 #include "db/client_dataset.h"
-#include "db/variant.h"
 
 #include <QColor>
 #include <QStringList>
@@ -26,22 +23,9 @@ namespace zentio::data {
 // The platform's no-colour value (clNone): a colour argument that leaves the control's colour as it is.
 inline const QColor clNone{};
 
-class TFrmCliAncestro : public QWidget {
+class TFrmCliAncestro : public QWidget, public AncestorServices {
  public:
   explicit TFrmCliAncestro(QWidget* parent = nullptr);
-
-  // Calls the server's Generic method with [function name, inputs...]; status 0 is success. Never raises: a
-  // failure answers 1 with the reason in errorText. inputs: a variant array or empty. outputs: the answer's
-  // elements after the first (an empty array when there are none).
-  static int ExecRemoteFunctionTS(AppServerDispatch* connection, const QString& functionName, const db::Variant& inputs,
-                                  db::Variant& outputs, QString& errorText);
-  int ExecRemoteFunction(AppServerDispatch* connection, const QString& functionName, const db::Variant& inputs,
-                         db::Variant& outputs, QString& errorText) const;
-
-  // Snapshot of the dataset's parameters by name; a dataset without parameters leaves no dictionary.
-  static void ObtenerDiccParams(const db::DataSet& dataSet, std::unique_ptr<TZDiccParams>& dictionary);
-  // The variant type code a parameter of the field type is sent as.
-  static std::int16_t TipDatoOf(db::FieldType type);
 
   // Loads the language definitions of the user's (or the company's) language for the program from the translation
   // service named in GN_WEBSE ("EML") into the registered "ZLngDefiZentio" and every language definitions
@@ -55,13 +39,6 @@ class TFrmCliAncestro : public QWidget {
   // How long InicLanguage waits for the translation service.
   void setLanguageTimeoutMs(int timeoutMs) { languageTimeoutMs_ = timeoutMs; }
 
-  // Raises ZentioException while the dataset holds an edit or insert.
-  static void ValidarDtsState(const db::DataSet& dataSet);
-
-  static void ExportarConDetalle_Agregar(db::ClientDataSet* dataSet, const QString& title,
-                                         TZBeforeExportEvent beforeExport = {});
-  static void ExportarConDetalle_Eliminar(db::ClientDataSet* dataSet);
-
   // A modal choice among the options, centred on this form; the chosen index, or -1 when not closed with OK.
   int InputOptionSelect(const QString& caption, const QStringList& options, const QString& prompt, int defaultIndex);
 
@@ -74,13 +51,6 @@ class TFrmCliAncestro : public QWidget {
   // Optionally hides every tab, makes the page active when it exists, then shows or hides the active page's tab.
   static void SetPageControlTab(QTabWidget* pageControl, int pageIndex, bool hideTabs, bool tabVisible);
   static void CenterControl(QWidget* control, const QWidget* parent, bool vertical);
-  // The text between the first A and the first B ("[BOF]": the start, "[EOF]": the end), with or without the
-  // markers; empty when a marker does not occur.
-  static QString CopyFromTo(const QString& s, const QString& a, const QString& b, bool includeMarkers);
-  // The element at the index when the array has one there that is neither empty nor null; else the default when
-  // it is neither; else null.
-  static db::Variant ValOfVarArray(const db::Variant& array, int index, const db::Variant& defaultValue = {});
-
  private:
   void loadLanguage(db::ClientDataSet& work, const QString& programName);
 

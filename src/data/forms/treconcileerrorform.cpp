@@ -1,4 +1,4 @@
-#include "data/treconcileerrorform.h"
+#include "data/forms/treconcileerrorform.h"
 
 #include "ui/dialogs.h"
 #include "util/messages.h"
@@ -131,6 +131,14 @@ db::ReconcileAction TReconcileErrorForm::HandleReconcileError(const QString& dat
                                                               db::ReconcileAction initial) {
   TReconcileErrorForm form(dataSetName, updateKind, message, rows, initial);
   return ui::dialogs().showModal(form) == QDialog::Accepted ? form.selectedAction() : db::ReconcileAction::Abort;
+}
+
+void TReconcileErrorForm::installAsReconcilePrompt() {
+  if (reconcilePromptInstalled()) return;
+  setReconcilePrompt([](const ReconcileQuestion& question) {
+    return HandleReconcileError(question.dataSetName, question.updateKind, question.message, question.fields,
+                                question.initial);
+  });
 }
 
 }  // namespace zentio::data

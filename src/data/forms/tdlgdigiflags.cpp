@@ -1,4 +1,4 @@
-#include "data/tdlgdigiflags.h"
+#include "data/forms/tdlgdigiflags.h"
 
 #include "data/sdcomconnection.h"
 #include "ui/application.h"

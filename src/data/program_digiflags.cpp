@@ -1,8 +1,6 @@
-#include "data/tdlgdigiflags_service.h"
+#include "data/program_digiflags.h"
 
 #include "data/sclientdataset.h"
-#include "data/tdlgdigiflags.h"
-#include "ui/dialogs.h"
 
 namespace zentio::data {
 
@@ -42,11 +40,6 @@ QStringList programDigiflags(SClientDataSet& cdsTemporal, const QString& program
     codes.append(cdsTemporal.fieldByName(QStringLiteral("COD_VARI")).asString().trimmed().toUpper());
   }
   return codes;
-}
-
-void showDigiflags(QWidget* owner, const QStringList& codes, SDCOMConnection* connection) {
-  TDlgDigiflags dialog(owner, codes, connection);
-  ui::dialogs().showModal(dialog);
 }
 
 }  // namespace zentio::data
