@@ -1,12 +1,12 @@
 #include "notes/note_mailer.h"
 
 #include "data/sdcomconnection.h"
-#include "notes/mail_errors.h"
-#include "notes/note_statements.h"
+#include "dialogs/dialogs.h"
+#include "notes/core/mail_errors.h"
+#include "notes/core/note_statements.h"
+#include "notes/core/smtp_client.h"
 #include "notes/notes_data.h"
-#include "notes/smtp_client.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "util/delphi_format.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // shown, never raised. The mailbox password is asked of the server (LeerClaveBuzon), which answers it only to
 // its own user; it is never shown or logged.
 
-#include "notes/mail_message.h"
+#include "notes/core/mail_message.h"
 
 namespace zentio::db {
 class DataSet;

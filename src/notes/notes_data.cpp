@@ -2,10 +2,10 @@
 
 #include "data/sdcomconnection.h"
 #include "data/zentioexception.h"
+#include "dialogs/dialogs.h"
+#include "notes/core/note_statements.h"
 #include "notes/note_mailer.h"
-#include "notes/note_statements.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

@@ -2,9 +2,9 @@
 
 #include "data/forms/tfrmcliancestro.h"
 #include "data/sdcomconnection.h"
+#include "dialogs/dialogs.h"
 #include "notes/note_printer.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "ui/suite_colors.h"
 #include "ui/tdbcheckbox.h"
 #include "ui/tdbedit.h"

@@ -2,8 +2,8 @@
 
 #include "db/dataset.h"
 #include "db/db_errors.h"
+#include "notes/core/notes_exist.h"
 #include "notes/notes_entry_points.h"
-#include "notes/notes_exist.h"
 #include "notes/notes_glyphs.h"
 #include "ui/application.h"
 #include "util/delphi_format.h"

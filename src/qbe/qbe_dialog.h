@@ -3,7 +3,7 @@
 // The contract between the query-by-example button and its criteria dialog: what the button hands over when it
 // is pressed and what the dialog hands back.
 
-#include "qbe/tarcampos.h"
+#include "qbe/core/tarcampos.h"
 
 #include <QString>
 

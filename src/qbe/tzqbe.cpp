@@ -1,9 +1,9 @@
 #include "qbe/tzqbe.h"
 
-#include "qbe/criteria_text.h"
+#include "dialogs/dialogs.h"
+#include "qbe/core/criteria_text.h"
 #include "qbe/qbe_expression_delegate.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "util/delphi_format.h"
 #include "util/strings.h"
 

@@ -6,8 +6,8 @@
 // for contract, biodata and active-status filters. Accepted, it hands the button the WHERE-clause fragment and
 // ORDER BY clause built from the rows.
 
+#include "qbe/core/tarcampos.h"
 #include "qbe/qbe_dialog.h"
-#include "qbe/tarcampos.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,9 +1,9 @@
 // The criteria dialog's saved queries: one ".zqb" settings file per query in the owner form class's folder,
 // section "SQL" with the expressions by field reference and section "ORDER" with the ordering list.
 
-#include "qbe/criteria_text.h"
+#include "dialogs/dialogs.h"
+#include "qbe/core/criteria_text.h"
 #include "qbe/tzqbe.h"
-#include "ui/dialogs.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
 #include "util/ini_file.h"

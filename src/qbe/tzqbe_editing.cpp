@@ -1,8 +1,8 @@
 // The criteria dialog's editing aids: operators, field references, dates, the field search and the ordering
 // list.
 
+#include "qbe/core/qbe_operators.h"
 #include "qbe/qbe_expression_delegate.h"
-#include "qbe/qbe_operators.h"
 #include "qbe/tzqbe.h"
 #include "ui/tzentiodate.h"
 #include "ui/tzsfecha.h"

@@ -1,7 +1,7 @@
 // The dialog's controls, named as the system names them, and their wiring.
 
+#include "qbe/core/qbe_operators.h"
 #include "qbe/qbe_expression_delegate.h"
-#include "qbe/qbe_operators.h"
 #include "qbe/tzqbe.h"
 #include "ui/application.h"
 #include "ui/tzsfecha.h"

@@ -5,9 +5,9 @@
 // the base statement, the company condition and the dialog's criteria, then opens the dataset. It never runs SQL
 // itself: the client dataset sends the statement to the application server.
 
+#include "qbe/core/statement_text.h"
+#include "qbe/core/tarcampos.h"
 #include "qbe/qbe_dialog.h"
-#include "qbe/statement_text.h"
-#include "qbe/tarcampos.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 
 #include "smtp_sink.h"
 
-#include "notes/mail_errors.h"
-#include "notes/smtp_client.h"
+#include "notes/core/mail_errors.h"
+#include "notes/core/smtp_client.h"
 
 #include <gtest/gtest.h>
 

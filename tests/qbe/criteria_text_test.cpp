@@ -1,7 +1,7 @@
 // The criteria text the dialog builds from its rows: one condition per usable expression, the connectors, the
 // rows that are dropped, and the ordering.
 
-#include "qbe/criteria_text.h"
+#include "qbe/core/criteria_text.h"
 
 #include "qstring_print.h"
 

@@ -1,8 +1,8 @@
 // The statement texts of the query-by-example button: the analysis of base statements, the contract and biodata
 // filter conditions, and the guard that keeps a typed criterion inside its condition.
 
-#include "qbe/statement_text.h"
-#include "qbe/criterion_guard.h"
+#include "qbe/core/statement_text.h"
+#include "qbe/core/criterion_guard.h"
 
 #include "qstring_print.h"
 

@@ -8,7 +8,7 @@
 
 #include "data/data_server_fixture.h"
 #include "data/sclientdataset.h"
-#include "qbe/criteria_text.h"
+#include "qbe/core/criteria_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "support/error_message.h"
 
-#include "qbe/criteria_text.h"
+#include "qbe/core/criteria_text.h"
 #include "util/exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "notes/mail_errors.h"
+#include "notes/core/mail_errors.h"
 
 namespace zentio::notes {
 

@@ -1,4 +1,4 @@
-#include "notes/mail_settings.h"
+#include "notes/core/mail_settings.h"
 
 #include "util/ini_file.h"
 #include "util/suite_paths.h"

@@ -1,4 +1,4 @@
-#include "notes/note_statements.h"
+#include "notes/core/note_statements.h"
 
 #include <QStringList>
 

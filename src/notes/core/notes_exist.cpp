@@ -1,8 +1,8 @@
-#include "notes/notes_exist.h"
+#include "notes/core/notes_exist.h"
 
 #include "data/sdcomconnection.h"
 #include "db/params.h"
-#include "notes/note_statements.h"
+#include "notes/core/note_statements.h"
 
 namespace zentio::notes {
 

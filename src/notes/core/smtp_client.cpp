@@ -1,6 +1,6 @@
-#include "notes/smtp_client.h"
+#include "notes/core/smtp_client.h"
 
-#include "notes/mail_errors.h"
+#include "notes/core/mail_errors.h"
 
 #include <QDateTime>
 #include <QFileInfo>

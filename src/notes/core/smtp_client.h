@@ -5,8 +5,8 @@
 // The mailbox password is only sent over TLS, unless the settings explicitly allow it without. Each send makes
 // its own connection and closes it, whatever happens.
 
-#include "notes/mail_message.h"
-#include "notes/mail_settings.h"
+#include "notes/core/mail_message.h"
+#include "notes/core/mail_settings.h"
 
 namespace zentio::notes {
 

@@ -1,6 +1,6 @@
-#include "qbe/criteria_text.h"
+#include "qbe/core/criteria_text.h"
 
-#include "qbe/criterion_guard.h"
+#include "qbe/core/criterion_guard.h"
 #include "util/delphi_format.h"
 #include "util/strings.h"
 

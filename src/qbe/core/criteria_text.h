@@ -4,7 +4,7 @@
 // by " and " (the first opening the WHERE clause when asked), then the ordering. Plain code: the dialog reads its
 // grid into the rows and shows nothing from here.
 
-#include "qbe/tarcampos.h"
+#include "qbe/core/tarcampos.h"
 
 #include <QChar>
 #include <QString>

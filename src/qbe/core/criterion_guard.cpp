@@ -1,4 +1,4 @@
-#include "qbe/criterion_guard.h"
+#include "qbe/core/criterion_guard.h"
 
 namespace zentio::qbe {
 

@@ -1,4 +1,4 @@
-#include "qbe/qbe_operators.h"
+#include "qbe/core/qbe_operators.h"
 
 namespace zentio::qbe {
 

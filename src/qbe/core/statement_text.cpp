@@ -1,6 +1,6 @@
-#include "qbe/statement_text.h"
+#include "qbe/core/statement_text.h"
 
-#include "qbe/criterion_guard.h"
+#include "qbe/core/criterion_guard.h"
 #include "util/strings.h"
 
 namespace zentio::qbe {

@@ -3,7 +3,7 @@
 // The statement texts of the query-by-example button, as plain functions of their inputs: the analysis of the
 // base statement, the company condition, the contract and biodata filter conditions and the join statement.
 
-#include "qbe/tarcampos.h"
+#include "qbe/core/tarcampos.h"
 
 #include <QString>
 #include <QStringList>
