@@ -8,11 +8,13 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(BELOW_THE_FORMS src/platform/util src/platform/db src/platform/wire src/platform/net src/platform/report src/data
-                    server)
+set(BELOW_THE_FORMS src/platform/util src/platform/db src/platform/dialogs src/platform/wire src/platform/net
+                    src/platform/report src/data src/qbe/core src/notes/core server)
 set(NOT_BELOW_THE_FORMS src/platform/report/ui src/data/forms)
 # Project folders on the widget side, as an include names them.
-set(WIDGET_SIDE_PREFIXES ui/ report/ui/ data/forms/ language/ framework/ cardrequest/ module/)
+set(WIDGET_SIDE_PREFIXES ui/ report/ui/ data/forms/ language/ qbe/ notes/ framework/ cardrequest/ module/)
+# Folders below the forms inside widget-side ones.
+set(BELOW_PREFIXES qbe/core/ notes/core/)
 set(CLIENT src shell tools/zqunota tools/zquerror include)
 set(INCLUDE_ROOTS src/platform src include)
 
@@ -74,6 +76,12 @@ foreach(dir IN LISTS BELOW_THE_FORMS)
           string(FIND "${name}" "${prefix}" at)
           if(at EQUAL 0)
             set(bad TRUE)
+          endif()
+        endforeach()
+        foreach(prefix IN LISTS BELOW_PREFIXES)
+          string(FIND "${name}" "${prefix}" at)
+          if(at EQUAL 0)
+            set(bad FALSE)
           endif()
         endforeach()
       endif()

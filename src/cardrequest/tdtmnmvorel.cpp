@@ -5,10 +5,10 @@
 
 #include "data/sdcomconnection.h"
 #include "data/stringlist.h"
+#include "dialogs/dialogs.h"
 #include "report/report_engine.h"
 #include "report/ui/report_component.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
 #include "util/suite_paths.h"

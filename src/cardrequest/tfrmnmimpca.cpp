@@ -1,7 +1,7 @@
 #include "cardrequest/tfrmnmimpca.h"
 
+#include "dialogs/dialogs.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "ui/fixed_dialog.h"
 #include "ui/tlabel.h"
 #include "util/exceptions.h"

@@ -13,9 +13,9 @@
 
 #include "cardrequest/cardformservices.h"
 #include "cardrequest/photopicture.h"
+#include "dialogs/dialogs.h"
 #include "framework/tfrmformamaestro.h"
 #include "report/page_model.h"
-#include "ui/dialogs.h"
 
 #include <QString>
 #include <QStringList>

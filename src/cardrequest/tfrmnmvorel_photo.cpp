@@ -5,9 +5,9 @@
 #include "cardrequest/tfrmnmvorel.h"
 
 #include "cardrequest/tdtmnmvorel.h"
+#include "dialogs/dialogs.h"
 #include "framework/tfrminfop50.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "util/exceptions.h"
 #include "util/ini_file.h"
 #include "util/suite_paths.h"

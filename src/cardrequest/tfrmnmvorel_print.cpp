@@ -9,8 +9,8 @@
 #include "cardrequest/tfrmnmimpca.h"
 #include "cardrequest/tfrmnmvorel.h"
 
+#include "dialogs/dialogs.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "util/exceptions.h"
 #include "util/ini_file.h"
 #include "util/scope_exit.h"

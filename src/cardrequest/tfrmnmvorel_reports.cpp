@@ -6,10 +6,10 @@
 #include "cardrequest/tfrmnmvorel.h"
 #include "cardrequest/ver_ord.h"
 
+#include "dialogs/dialogs.h"
 #include "report/ui/report_component.h"
 #include "report/ui/report_preview.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 
 #include <QPrinter>
 

@@ -1,8 +1,8 @@
 #include "framework/app_exception.h"
 
 #include "db/db_errors.h"
+#include "dialogs/dialogs.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "ui/suite_library.h"
 #include "ui/ui_errors.h"
 #include "util/exceptions.h"

@@ -2,7 +2,7 @@
 
 #include "db/client_dataset.h"
 #include "db/field.h"
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "util/ini_file.h"
 #include "util/suite_paths.h"
 

@@ -2,13 +2,13 @@
 
 #include "data/sdcomconnection.h"
 #include "db/dataset.h"
+#include "dialogs/dialogs.h"
 #include "framework/company_preset_filter.h"
 #include "framework/master_form_rights.h"
 #include "framework/session_permissions.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "util/delphi_format.h"
 
 #include <QApplication>

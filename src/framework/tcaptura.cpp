@@ -1,11 +1,11 @@
 #include "framework/tcaptura.h"
 
 #include "db/field.h"
+#include "dialogs/dialogs.h"
 #include "framework/tzpfield.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
 #include "ui/dataset_table_model.h"
-#include "ui/dialogs.h"
 #include "ui/tzentiodbgrid.h"
 #include "ui/tzscmbcodigo.h"
 #include "util/delphi_format.h"

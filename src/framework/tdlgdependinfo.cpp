@@ -1,7 +1,7 @@
 #include "framework/tdlgdependinfo.h"
 
 #include "db/field.h"
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "ui/suite_library.h"
 #include "ui/tzentiodbgrid.h"
 #include "util/delphi_format.h"

@@ -14,9 +14,9 @@
 #include "data/sdcomconnection.h"
 #include "data/tzdatasetlog.h"
 #include "db/variant.h"
+#include "dialogs/dialogs.h"
 #include "framework/app_exception.h"
 #include "framework/session_values.h"
-#include "ui/dialogs.h"
 
 #include <QList>
 #include <QString>

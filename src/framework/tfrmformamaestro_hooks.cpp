@@ -4,11 +4,11 @@
 #include "framework/tfrmformamaestro.h"
 
 #include "db/db_errors.h"
+#include "dialogs/dialogs.h"
 #include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
 #include "ui/dataset_table_model.h"
-#include "ui/dialogs.h"
 #include "ui/focus_order.h"
 #include "ui/tdbcmbcodigobox.h"
 #include "ui/tzentiodbgrid.h"

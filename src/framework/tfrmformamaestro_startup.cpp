@@ -4,13 +4,13 @@
 
 #include "framework/tfrmformamaestro.h"
 
+#include "dialogs/dialogs.h"
 #include "framework/master_form_glyphs.h"
 #include "framework/tzpfield.h"
 #include "notes/notes_glyphs.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "ui/tzentiodbgrid.h"
 #include "ui/tznavegador.h"
 #include "ui/tzsfecha.h"

@@ -1,6 +1,6 @@
 #include "framework/tfrmgnacerc.h"
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "ui/fixed_dialog.h"
 #include "util/delphi_format.h"
 

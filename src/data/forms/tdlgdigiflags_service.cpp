@@ -1,7 +1,7 @@
 #include "data/forms/tdlgdigiflags_service.h"
 
 #include "data/forms/tdlgdigiflags.h"
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
 namespace zentio::data {
 

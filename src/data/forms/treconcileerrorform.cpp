@@ -1,6 +1,6 @@
 #include "data/forms/treconcileerrorform.h"
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "util/messages.h"
 
 #include <QDialogButtonBox>

@@ -1,18 +1,28 @@
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
-#include "ui/application.h"
-#include "ui/qt_dialogs.h"
+#include "util/exceptions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zentio::ui {
 
 namespace {
 
-// The service lives until the module is unloaded; the Qt one is only built when something asks for a dialog,
-// so code that never shows one (the server's tools, plain tests) needs no widgets.
+// The service lives until the module is unloaded; the default one is only built when something asks for a
+// dialog, so code that never shows one (the server's tools, plain tests) needs no widgets.
 std::unique_ptr<Dialogs>& service() {
   static std::unique_ptr<Dialogs> current;
+  return current;
+}
+
+std::function<std::unique_ptr<Dialogs>()>& defaultFactory() {
+  static std::function<std::unique_ptr<Dialogs>()> factory;
+  return factory;
+}
+
+QString& title() {
+  static QString current;
   return current;
 }
 
@@ -30,7 +40,15 @@ Button escapeButton(const std::vector<Button>& buttons) {
 }
 
 QString messageCaption(const QString& caption) {
-  return caption.isEmpty() ? application().title() : caption;
+  return caption.isEmpty() ? title() : caption;
+}
+
+QString applicationTitle() {
+  return title();
+}
+
+void setApplicationTitle(const QString& text) {
+  title() = text;
 }
 
 void Dialogs::information(const QString& text, const QString& caption) {
@@ -59,7 +77,8 @@ std::optional<QString> Dialogs::openFile(const FileRequest& request) {
 
 Dialogs& dialogs() {
   auto& current = service();
-  if (!current) current = std::make_unique<QtDialogs>();
+  if (!current && defaultFactory()) current = defaultFactory()();
+  if (!current) throw Exception(QStringLiteral("No hay servicio de diálogos para mostrar mensajes"));
   return *current;
 }
 
@@ -67,6 +86,10 @@ std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement) {
   auto& current = service();
   std::swap(current, replacement);
   return replacement;
+}
+
+void setDefaultDialogs(std::function<std::unique_ptr<Dialogs>()> factory) {
+  defaultFactory() = std::move(factory);
 }
 
 }  // namespace zentio::ui

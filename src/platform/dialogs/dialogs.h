@@ -2,16 +2,18 @@
 
 // Every message box, question, standard dialog and modal form of the system goes through this service, so that
 // a test can answer it. The Qt implementation shows real dialogs; the scripted one answers from a queue and
-// records what was asked.
+// records what was asked. The interface needs nothing but Qt Core, so that code below the forms can ask; the Qt
+// implementation (ui/qt_dialogs.h) is the default that the widget side installs.
 
-#include <QColor>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QColor;
 class QDialog;
 class QPrinter;
 class QWidget;
@@ -87,10 +89,16 @@ class Dialogs {
 Button escapeButton(const std::vector<Button>& buttons);
 // The caption a box shows: the one given, or the application's title when empty.
 QString messageCaption(const QString& caption);
+// The application's title, which the application object keeps here.
+QString applicationTitle();
+void setApplicationTitle(const QString& title);
 
-// The service in force; the Qt implementation unless a test installed another.
+// The service in force: the one installed, else one made by the default factory (the widget side's Qt dialogs).
+// Raises when there is neither, since nobody could answer.
 Dialogs& dialogs();
 // Installs a service and answers the one it replaced.
 std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> service);
+// How the service is made when none is installed.
+void setDefaultDialogs(std::function<std::unique_ptr<Dialogs>()> factory);
 
 }  // namespace zentio::ui

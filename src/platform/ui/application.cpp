@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
+#include "ui/qt_dialogs.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
 
@@ -8,11 +9,18 @@
 #include <QCursor>
 #include <QtDebug>
 
+#include <memory>
 #include <optional>
 
 namespace zentio::ui {
 
 namespace {
+
+// A program that links the widget side shows real dialogs unless a test installs others.
+[[maybe_unused]] const bool kQtDialogsByDefault = [] {
+  setDefaultDialogs([] { return std::make_unique<QtDialogs>(); });
+  return true;
+}();
 
 bool isFormatLetter(QChar c) {
   const QChar lower = c.toLower();
@@ -41,6 +49,14 @@ bool hasGuiApplication() {
 }
 
 }  // namespace
+
+QString Application::title() const {
+  return applicationTitle();
+}
+
+void Application::setTitle(const QString& title) {
+  setApplicationTitle(title);
+}
 
 Application& Application::instance() {
   static Application application;

@@ -22,8 +22,9 @@ class Application {
   // The current company number.
   std::int16_t tag() const { return tag_; }
   void setTag(std::int16_t tag) { tag_ = tag; }
-  const QString& title() const { return title_; }
-  void setTitle(const QString& title) { title_ = title; }
+  // The title lives with the dialogs service, whose boxes take it as their caption.
+  QString title() const;
+  void setTitle(const QString& title);
   QWidget* mainForm() const { return mainForm_; }
   void setMainForm(QWidget* form) { mainForm_ = form; }
 
@@ -53,7 +54,6 @@ class Application {
  private:
   Application() = default;
   std::int16_t tag_ = 0;
-  QString title_;
   QWidget* mainForm_ = nullptr;
   int modalLevel_ = 0;
 };

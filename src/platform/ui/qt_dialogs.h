@@ -3,7 +3,9 @@
 // The dialogs service on real Qt dialogs: message boxes, file, folder, colour, printer and input dialogs, and the
 // system's own modal forms, each wrapped in the application's modal begin/end notifications.
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
+
+#include <QColor>
 
 #include <QMessageBox>
 

@@ -4,7 +4,9 @@
 // what the user answers and then asserts exactly what the system asked. A request the test did not expect (no
 // answer queued, or an answer of another kind) throws std::logic_error naming the request.
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
+
+#include <QColor>
 
 #include <deque>
 #include <functional>

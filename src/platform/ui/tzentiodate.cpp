@@ -1,6 +1,6 @@
 #include "ui/tzentiodate.h"
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "util/delphi_format.h"
 
 #include <QCalendarWidget>

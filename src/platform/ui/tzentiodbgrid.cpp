@@ -1,9 +1,9 @@
 #include "ui/tzentiodbgrid.h"
 
 #include "db/dataset.h"
+#include "dialogs/dialogs.h"
 #include "ui/application.h"
 #include "ui/dataset_table_model.h"
-#include "ui/dialogs.h"
 #include "ui/external_programs.h"
 #include "ui/grid_cell_delegate.h"
 #include "ui/grid_links.h"

@@ -1,8 +1,8 @@
 #include "ui/tznavegador.h"
 
 #include "db/client_dataset.h"
+#include "dialogs/dialogs.h"
 #include "ui/application.h"
-#include "ui/dialogs.h"
 #include "ui/navigator_glyphs.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 // The message shortcuts and the service slot.
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "ui/application.h"
 #include "ui/qt_dialogs.h"
 #include "ui/scripted_dialogs.h"

@@ -2,7 +2,7 @@
 
 // Readable failure output for the dialogs service's values.
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <ostream>
 

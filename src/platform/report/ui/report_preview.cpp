@@ -1,10 +1,10 @@
 #include "report/ui/report_preview.h"
 
+#include "dialogs/dialogs.h"
 #include "report/painter_renderer.h"
 #include "report/pdf_renderer.h"
 #include "report/ui/printer_renderer.h"
 #include "report/xlsx_renderer.h"
-#include "ui/dialogs.h"
 
 #include <QAction>
 #include <QDialog>
