@@ -284,6 +284,21 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // The dynamic-report command of "Reportes Dinámicos"; a derived form prepares its statement first.
   virtual void SpdBttnReportesClick() {}
 
+  // The record clipboard: copy the current record, paste it as a new one, cut it (copy and empty it).
+  void SpeedButton2Click() { spCopiarClick(); }
+  void spCopiarClick();
+  void SpeedButton4Click() { SpbPegarClick(); }
+  void SpbPegarClick();
+  void SpbCortarClick();
+  // Group delete of the selection: record by record through the dataset, or as one statement on the server.
+  void LogRegistro1Click();
+  void LogGeneral1Click();
+  // The group DELETE of the main dataset's selection, as lines; nothing unless the dataset is a remote one.
+  void GenerarSqlBorrado(data::StringList& lines) const;
+  // The operations log (GN_LOGBO) row of a general group statement of type "D" (delete) or "E" (update). A log
+  // that cannot be written leaves the change as it is.
+  void EscribirLogGrupo(const QString& type, const QString& statement);
+
   // The print controls' handlers as a derived form sets them; the master form routes all five through
   // EventoClickReportes.
   std::function<void()> OnSpbPreviewClick, OnSpbReporteClick, OnImprimir3Click, OnImprimir1Click, OnPrepararPgina1Click;
@@ -340,6 +355,11 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void checkPendingChanges() const;
   bool isOwnDescendant(QObject* object) const;
   void useSessionStart();
+  // The connection the main dataset reads through (the form's own when it has none).
+  data::AppServerDispatch& mainConnection();
+  // EjecutarSQL with the statement, the leading values, then the values of the main dataset's parameters as the
+  // parameter dictionary recorded them; raises `failure` followed by the server's message when it does not run.
+  void runGroupStatement(const QString& statement, std::vector<db::Variant> leading, const QString& failure);
   // Runs the handler of a menu item or control; its errors reach the application's handler.
   void runHandler(const std::function<void()>& handler);
 
@@ -364,6 +384,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   std::unique_ptr<CompanySelector> companySelector_;
   std::unique_ptr<data::TZDatasetLogList> logList_;
   TCaptura* ownLookupList_ = nullptr;  // a child of the form
+  // While a group delete runs record by record, the form asks nothing per record.
+  bool groupDeleting_ = false;
 };
 
 }  // namespace zentio::framework

@@ -70,8 +70,12 @@ void TfrmFormaMaestro::BeforeEditMaestro(db::DataSet& dataSet) {
 }
 
 void TfrmFormaMaestro::BeforeDeleteMaestro(db::DataSet& dataSet) {
-  if (!MasterFormRights::allows(masterFormRights().deleteRecords)) Abort();
-  if (!ui::dialogs().confirm(QStringLiteral("Eliminar Registro ?"), ui::application().title())) Abort();
+  // A group delete record by record has asked once for the whole selection; each record only goes through the
+  // derived form's handler (the change log records it).
+  if (!groupDeleting_) {
+    if (!MasterFormRights::allows(masterFormRights().deleteRecords)) Abort();
+    if (!ui::dialogs().confirm(QStringLiteral("Eliminar Registro ?"), ui::application().title())) Abort();
+  }
   if (savedBeforeDelete_) savedBeforeDelete_(dataSet);
 }
 

@@ -151,6 +151,11 @@ void TfrmFormaMaestro::buildMenus() {
   connect(Imprimir1, &QAction::triggered, this, [this] { runHandler([this] { EventoClickReportes(Imprimir1); }); });
   connect(PrepararPgina1, &QAction::triggered, this,
           [this] { runHandler([this] { EventoClickReportes(PrepararPgina1); }); });
+  connect(Cortar1, &QAction::triggered, this, [this] { runHandler([this] { SpbCortarClick(); }); });
+  connect(Copiar1, &QAction::triggered, this, [this] { runHandler([this] { spCopiarClick(); }); });
+  connect(Pegar1, &QAction::triggered, this, [this] { runHandler([this] { SpbPegarClick(); }); });
+  connect(LogRegistro1, &QAction::triggered, this, [this] { runHandler([this] { LogRegistro1Click(); }); });
+  connect(LogGeneral1, &QAction::triggered, this, [this] { runHandler([this] { LogGeneral1Click(); }); });
 }
 
 void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
@@ -210,6 +215,8 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   SBReglasInactivo = speedButton(bar, row, "SBReglasInactivo", QString());
   SBReglasInactivo->setVisible(false);
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { runHandler([this] { SpeedButton1Click(); }); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { runHandler([this] { SpeedButton2Click(); }); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { runHandler([this] { SpeedButton4Click(); }); });
   connect(spbReporte, &QToolButton::clicked, this, [this] { runHandler([this] { EventoClickReportes(spbReporte); }); });
   connect(spbPreview, &QToolButton::clicked, this, [this] { runHandler([this] { EventoClickReportes(spbPreview); }); });
   connect(SpdBttnReportes, &QToolButton::clicked, this, [this] { runHandler([this] { SpdBttnReportesClick(); }); });
@@ -266,12 +273,11 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
 
 void TfrmFormaMaestro::markLaterItems() {
   // These tools are not part of this module yet: their items exist with their names and captions, disabled.
-  for (QToolButton* button : {SpdBttnCorreo, SpeedButton2, SpeedButton4, SpdBttnGraph, SpdBttnReportes, SpBAyuda,
-                              SpExportaExcel, spAccessExport, TBtnFiltro, SpFiltroFecha}) {
+  for (QToolButton* button : {SpdBttnCorreo, SpdBttnGraph, SpdBttnReportes, SpBAyuda, SpExportaExcel, spAccessExport,
+                              TBtnFiltro, SpFiltroFecha}) {
     button->setEnabled(false);
   }
-  for (QAction* action : {GenerarReportes1, Copiar1, Pegar1, LogRegistro1, LogGeneral1, LogRegistro2, LogGeneral2,
-                          Texto1, MnuIExportXML}) {
+  for (QAction* action : {GenerarReportes1, LogRegistro2, LogGeneral2, Texto1, MnuIExportXML}) {
     action->setEnabled(false);
   }
 }

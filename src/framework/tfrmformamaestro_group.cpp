@@ -1,0 +1,229 @@
+// The master form's record clipboard and group delete: copy, paste and cut of the current record, and the
+// delete of the whole selection, record by record through the dataset or as one statement on the server,
+// written to the operations log.
+
+#include "framework/tfrmformamaestro.h"
+
+#include "data/tzparams.h"
+#include "framework/group_statements.h"
+#include "framework/master_form_rights.h"
+#include "ui/application.h"
+#include "ui/tdbimage.h"
+#include "util/exceptions.h"
+#include "util/scope_exit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
+namespace zentio::framework {
+
+namespace {
+
+const QString kLogStatement =
+    QStringLiteral("SELECT LOG_TIPO,LOG_USUA,LOG_FECH,LOG_TABL,LOG_REGI FROM GN_LOGBO WHERE 1 = 0");
+// LOG_TABL holds at most this many characters.
+constexpr qsizetype kLogTableSize = 60;
+
+bool sameName(const QString& name, const char* other) {
+  return name.compare(QLatin1String(other), Qt::CaseInsensitive) == 0;
+}
+
+// A parameter's value as the type the dictionary recorded for it.
+db::Variant asRecordedType(const db::Variant& value, std::int16_t type) {
+  if (value.isEmptyOrNull()) return value;
+  switch (type) {
+    case db::varString: return db::Variant(value.toString());
+    case db::varSmallint: return db::Variant(value.toInt16());
+    case db::varInteger: return db::Variant(value.toInt());
+    case db::varBoolean: return db::Variant(value.toBool());
+    case db::varDouble: return db::Variant(value.toDouble());
+    case db::varDate: return db::Variant(value.toDateTime());
+    default: return value;
+  }
+}
+
+void warnNoRight(const char* text) {
+  ui::dialogs().message(
+      {QString::fromUtf8(text), ui::application().title(), ui::MessageIcon::Warning, {ui::Button::Ok}});
+}
+
+}  // namespace
+
+// ---- record clipboard ----
+
+void TfrmFormaMaestro::spCopiarClick() {
+  checkPendingChanges();
+  data::SClientDataSet* main = mainDataSet();
+  if (!main) return;
+  gBoCopyPaste = true;
+  const int count = main->fieldCount();
+  gVrRegistro = db::Variant::array(0, std::max(count - 1, 0));
+  for (int i = 0; i < count; ++i) gVrRegistro.setAt(i, main->field(i).value());
+}
+
+void TfrmFormaMaestro::SpbPegarClick() {
+  data::SClientDataSet* main = mainDataSet();
+  if (!main) return;
+  if (main->state() == db::DataSetState::Insert || main->state() == db::DataSetState::Edit) {
+    // A record the user has typed into is not dropped for a paste: it must be saved or cancelled first.
+    if (main->modified()) checkPendingChanges();
+    main->cancel();
+  }
+  main->insert();
+  std::optional<db::Variant> serverTime;
+  for (int i = 0; i < main->fieldCount(); ++i) {
+    db::Field& field = main->field(i);
+    try {
+      if (sameName(field.fieldName(), "ACT_USUA")) {
+        field.setValue(db::Variant(sessionUser_));
+      } else if (sameName(field.fieldName(), "ACT_HORA")) {
+        if (!serverTime) {
+          std::vector<db::Variant> args;
+          serverTime = DCOMCnction.call(QStringLiteral("BuscarFechaServidor"), args);
+        }
+        field.setValue(*serverTime);
+      } else if (sameName(field.fieldName(), "ACT_ESTA")) {
+        field.setValue(db::Variant(QStringLiteral("A")));
+      } else {
+        field.setValue(gVrRegistro.at(i));
+      }
+    } catch (const std::exception&) {
+      // A field that takes no value (read-only, calculated, beyond the copied record) is left as it is.
+    }
+  }
+}
+
+void TfrmFormaMaestro::SpbCortarClick() {
+  checkPendingChanges();
+  data::SClientDataSet* main = mainDataSet();
+  if (!main) return;
+  QWidget* focus = QApplication::focusWidget();
+  QString selectedText;
+  QImage picture;
+  if (auto* edit = qobject_cast<QLineEdit*>(focus)) selectedText = edit->selectedText();
+  if (auto* image = dynamic_cast<ui::TDBImage*>(focus)) picture = image->picture();
+  main->edit();
+  const int count = main->fieldCount();
+  gVrRegistro = db::Variant::array(0, std::max(count - 1, 0));
+  for (int i = 0; i < count; ++i) gVrRegistro.setAt(i, main->field(i).value());
+  gBoCopyPaste = true;
+  for (int i = 0; i < count; ++i) {
+    try {
+      main->field(i).setValue(db::Variant::null());
+    } catch (const std::exception&) {
+    }
+  }
+  if (!selectedText.isEmpty()) QGuiApplication::clipboard()->setText(selectedText);
+  if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
+}
+
+// ---- group delete ----
+
+void TfrmFormaMaestro::GenerarSqlBorrado(data::StringList& lines) const {
+  const data::SClientDataSet* main = mainDataSet();
+  if (!main) return;
+  QStringList keys;
+  for (int i = 0; i < main->fieldCount(); ++i) {
+    if (main->field(i).providerFlags().inKey) keys << main->field(i).fieldName();
+  }
+  const QStringList built = groupDeleteLines(main->sql().text(), main->sMainTable(), keys, session_.databaseEngine);
+  lines.beginUpdate();
+  for (const QString& line : built) lines.add(line);
+  lines.endUpdate();
+}
+
+data::AppServerDispatch& TfrmFormaMaestro::mainConnection() {
+  if (data::SClientDataSet* main = mainDataSet()) {
+    if (auto* own = dynamic_cast<data::AppServerDispatch*>(main->remoteServer())) return *own;
+  }
+  return DCOMCnction;
+}
+
+void TfrmFormaMaestro::runGroupStatement(const QString& statement, std::vector<db::Variant> leading,
+                                         const QString& failure) {
+  data::SClientDataSet* main = mainDataSet();
+  std::vector<db::Variant> values{db::Variant(statement)};
+  for (db::Variant& value : leading) values.push_back(std::move(value));
+  std::unique_ptr<data::TZDiccParams> dictionary;
+  if (main) ObtenerDiccParams(*main, dictionary);
+  if (dictionary) {
+    const std::size_t first = values.size();
+    const db::Params& params = main->params();
+    values.resize(first + static_cast<std::size_t>(params.count()));
+    for (int i = 0; i < params.count(); ++i) {
+      const auto entry = dictionary->find(params[i].name());
+      if (entry == dictionary->end()) continue;
+      values[first + static_cast<std::size_t>(i)] = asRecordedType(entry->second.VAL_PARA, entry->second.TIP_DATO);
+    }
+  }
+  std::vector<db::Variant> args{db::Variant::arrayOf(std::move(values)), db::Variant(), db::Variant(QString())};
+  const db::Variant status = mainConnection().call(QStringLiteral("EjecutarSQL"), args);
+  if (status.isEmptyOrNull() || status.toInt() != 1) throw zentio::Exception(failure + args[2].toDisplayString());
+}
+
+void TfrmFormaMaestro::LogGeneral1Click() {
+  if (!MasterFormRights::allows(masterFormRights().deleteRecords)) {
+    warnNoRight("Usuario No Tiene Permiso De Borrado");
+    return;
+  }
+  checkPendingChanges();
+  if (!ui::dialogs().confirm(QStringLiteral("Realmente Desea Borrar Toda La Selección?"), ui::application().title()))
+    return;
+  data::StringList lines;
+  GenerarSqlBorrado(lines);
+  const QString statement = lines.text().trimmed();
+  if (statement.isEmpty()) return;
+  runGroupStatement(statement, {}, QStringLiteral("Error al borrar los Registros seleccionados: \r"));
+  EscribirLogGrupo(QStringLiteral("D"), statement);
+  if (data::SClientDataSet* main = mainDataSet()) main->close();
+}
+
+void TfrmFormaMaestro::LogRegistro1Click() {
+  if (!MasterFormRights::allows(masterFormRights().deleteRecords)) {
+    warnNoRight("Usuario No Tiene Permiso De Borrado");
+    return;
+  }
+  checkPendingChanges();
+  if (!ui::dialogs().confirm(QStringLiteral("Realmente Desea Borrar Toda La Selección ?"), ui::application().title()))
+    return;
+  data::SClientDataSet* main = mainDataSet();
+  if (!main) return;
+  main->disableControls();
+  groupDeleting_ = true;
+  const util::ScopeExit restore([this, main] {
+    groupDeleting_ = false;
+    main->close();
+    main->enableControls();
+  });
+  while (main->active() && !main->isEmpty()) {
+    const int before = main->recordCount();
+    main->deleteRecord();
+    // A record the server refused and the reconcile kept would be deleted again forever.
+    if (main->recordCount() >= before) break;
+  }
+}
+
+void TfrmFormaMaestro::EscribirLogGrupo(const QString& type, const QString& statement) {
+  try {
+    std::vector<db::Variant> noArgs;
+    const db::Variant now = DCOMCnction.call(QStringLiteral("BuscarFechaServidor"), noArgs);
+    const util::ScopeExit closeLog([this] { CdsTemporal.close(); });
+    CdsTemporal.close();
+    CdsTemporal.setCommandText(kLogStatement);
+    CdsTemporal.open();
+    CdsTemporal.append();
+    CdsTemporal.fieldByName(QStringLiteral("LOG_TIPO")).setValue(db::Variant(type));
+    CdsTemporal.fieldByName(QStringLiteral("LOG_USUA")).setValue(db::Variant(sessionUser_));
+    CdsTemporal.fieldByName(QStringLiteral("LOG_FECH")).setValue(now);
+    CdsTemporal.fieldByName(QStringLiteral("LOG_TABL"))
+        .setValue(db::Variant(logTablePart(statement, type).left(kLogTableSize)));
+    CdsTemporal.fieldByName(QStringLiteral("LOG_REGI")).setValue(db::Variant(statement));
+    CdsTemporal.post();
+  } catch (const std::exception&) {
+    // The group change is done; a log that cannot be written does not undo it or stop the user.
+    if (CdsTemporal.state() == db::DataSetState::Insert) CdsTemporal.cancel();
+  }
+}
+
+}  // namespace zentio::framework
