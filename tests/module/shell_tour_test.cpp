@@ -166,8 +166,9 @@ TEST_P(ShellTour, TheReadmesTourEndsWithoutACrash) {
   pause(1500);
   screenshot(QStringLiteral("01-abierta"));
 
-  // The query button's menu item lists every request of the company.
-  key(QStringLiteral("alt+e Down Return"));
+  // The query button's menu item lists every request of the company; it follows "Copiar Registro" and "Pegar
+  // Registro" in the menu.
+  key(QStringLiteral("alt+e Down Down Down Return"));
   ASSERT_FALSE(waitWindow(QStringLiteral("^ZENTIO QBE")).isEmpty()) << "no criteria dialog";
   key(QStringLiteral("Return"));
   ASSERT_FALSE(waitWindow(QStringLiteral("^Generación de Carné QLM$")).isEmpty()) << "no question for all requests";
