@@ -67,11 +67,7 @@ void ensureApplication() {
   static int argc = 1;
   static char name[] = "CNmVorel";
   static char* argv[] = {name, nullptr};
-#ifdef CNMVOREL_HAVE_PLATFORM_UI
   state().ownApplication = std::make_unique<ui::GuardedApplication>(argc, argv);
-#else
-  state().ownApplication = std::make_unique<QApplication>(argc, argv);
-#endif
 }
 
 // The session speaks the suite's language and writes numbers and dates in its formats, Qt's own dialogs included.

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,24 @@ TEST_F(ModuleLifecycle, CreatesInLoadOrderAndReleasesInUnloadOrder) {
   EXPECT_EQ(m::sizingForm(), nullptr);
   EXPECT_EQ(zentio::ui::application().mainForm(), nullptr);
   EXPECT_FALSE(m::isLoaded());
+}
+
+TEST_F(ModuleLifecycle, AnErrorLeftOutOfAnEventHandlerOfItsOwnApplicationReachesOnException) {
+  installRecordingFactories();
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  ASSERT_NE(loadW(), 0u);
+  std::vector<std::string> shown;
+  zentio::ui::application().OnException = [&](const std::exception& e) { shown.push_back(e.what()); };
+  bool loopWentOn = false;
+  QTimer::singleShot(0, [] { throw std::runtime_error("el manejador falló"); });
+  QTimer::singleShot(20, [&] {
+    loopWentOn = true;
+    QCoreApplication::quit();
+  });
+  QCoreApplication::exec();
+  zentio::ui::application().OnException = nullptr;
+  EXPECT_EQ(shown, std::vector<std::string>{"el manejador falló"});
+  EXPECT_TRUE(loopWentOn);
 }
 
 TEST_F(ModuleLifecycle, TheLoadedSessionSpeaksColombianSpanish) {
