@@ -15,17 +15,30 @@ void checkStatementSize(const QString& statement, std::size_t params) {
   }
 }
 
-void refuseNulCharacters(const QString& text, const QString& what) {
-  if (text.contains(QChar(u'\0'))) {
-    throw sql::StatementRefused(QStringLiteral("%1 contiene el carácter nulo (NUL), que no se admite").arg(what));
-  }
+namespace {
+
+[[noreturn]] void refuseNul(const QString& what) {
+  throw sql::StatementRefused(QStringLiteral("%1 contiene el carácter nulo (NUL), que no se admite").arg(what));
 }
 
-void refuseNulCharacters(const db::Variant& value, const QString& what) {
-  if (value.isText()) return refuseNulCharacters(value.toString(), what);
+bool holdsNul(const db::Variant& value) {
+  if (value.isText()) return value.toString().contains(QChar(u'\0'));
   if (value.isArray()) {
-    for (int i = 0; i < value.count(); ++i) refuseNulCharacters(value.at(i), what);
+    for (int i = value.lowBound(); i <= value.highBound(); ++i)
+      if (holdsNul(value.at(i))) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+void refuseNulCharacters(const QString& text, const QString& what) {
+  if (text.contains(QChar(u'\0'))) refuseNul(what);
+}
+
+void refuseNulCharacters(const db::Variant& value, const QString& what, const QString& name) {
+  // The name is joined only for the answer: the values of every record pass here.
+  if (holdsNul(value)) refuseNul(name.isEmpty() ? what : QStringLiteral("%1 %2").arg(what, name));
 }
 
 QString SessionBusy::message() {

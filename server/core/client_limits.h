@@ -22,9 +22,9 @@ inline constexpr int kMaxSessionCalls = 4;
 // A statement longer than the cap or with more parameters than the cap is refused.
 void checkStatementSize(const QString& statement, std::size_t params);
 
-// A text value, or any text inside an array value, that holds a NUL character is refused. `what` names the value
-// in the answer.
-void refuseNulCharacters(const db::Variant& value, const QString& what);
+// A text value, or any text inside an array value, that holds a NUL character is refused. `what` and `name`
+// ("El campo", "NOM_EMPL") name the value in the answer.
+void refuseNulCharacters(const db::Variant& value, const QString& what, const QString& name = {});
 void refuseNulCharacters(const QString& text, const QString& what);
 
 // A session that already has kMaxSessionCalls calls running.

@@ -160,16 +160,17 @@ grpc::Status AppServerService::openProvider(grpc::ServerContext* context, OpenSt
     return error(grpc::StatusCode::INVALID_ARGUMENT, QStringLiteral("The open request could not be read"));
   }
   std::string encoded;
-  grpc::Status status = withSession(context, "open", text(request.provider()), true, [&](CallContext& call) {
+  const QString provider = text(request.provider());
+  grpc::Status status = withSession(context, "open", provider, true, [&](CallContext& call) {
     std::vector<Param> params;
     params.reserve(static_cast<size_t>(request.params_size()));
     for (const appserver::Parameter& p : request.params()) params.push_back(fromWire(p));
     const QString statement = text(request.statement());
     checkStatementSize(statement, params.size());
     refuseNulCharacters(statement, QStringLiteral("La sentencia"));
-    for (const Param& p : params) refuseNulCharacters(p.value, QStringLiteral("El parámetro %1").arg(p.name));
+    for (const Param& p : params) refuseNulCharacters(p.value, QStringLiteral("El parámetro"), p.name);
     OpenReplyEncoder encoder;
-    zentio::server::openProvider(call, text(request.provider()), text(request.statement()), params, encoder);
+    zentio::server::openProvider(call, provider, statement, params, encoder);
     encoded = encoder.take();
     return grpc::Status::OK;
   });
@@ -228,7 +229,7 @@ grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context, const 
     refuseNulCharacters(statement, QStringLiteral("La sentencia"));
     for (const DeltaRecord& record : records) {
       for (const auto* values : {&record.original, &record.changed}) {
-        for (const FieldValue& f : *values) refuseNulCharacters(f.value, QStringLiteral("El campo %1").arg(f.name));
+        for (const FieldValue& f : *values) refuseNulCharacters(f.value, QStringLiteral("El campo"), f.name);
       }
     }
     // The id is recorded with the reply in the delta's own transaction: both commit, or neither.

@@ -330,6 +330,15 @@ TEST_P(ClientStatementAttackTest, NulCharactersAndOversizedStatementsAreRefused)
         return std::size_t{0};
       },
       [&] {
+        // A variant array of the module's own kind, counted from 1: the NUL is found there too.
+        db::Variant statement = db::Variant::array(1, 2);
+        statement[1] = QStringLiteral("UPDATE NM_VOREL SET NOM_EMPL = :N WHERE COD_EMPR = 1");
+        statement[2] = nul;
+        std::vector<db::Variant> args = {statement, db::Variant(), QString()};
+        client->invoke(QStringLiteral("EjecutarSQL"), args);
+        return std::size_t{0};
+      },
+      [&] {
         return client
             ->open(kTemporal, QStringLiteral("SELECT * FROM NM_VOREL WHERE ") +
                                   QStringList(30000, QStringLiteral("1 = 1")).join(QStringLiteral(" AND ")))
