@@ -6,8 +6,9 @@
 //   - SQLite: the statement is prepared once under an authoriser (tables, functions, no administration), a
 //     read must be sqlite3_stmt_readonly, a progress handler ends it at its deadline, and a pre-update hook
 //     refuses any changed row whose COD_EMPR (old or new value) is not one of `companies`.
-//   - PostgreSQL: the client role (SET LOCAL ROLE), statement_timeout from `deadline`, a read-only transaction
-//     for reads, and row-level security fed with `companies`.
+//   - PostgreSQL: the client role for the transaction (set_config('role', ..., true)), statement_timeout from
+//     `deadline`, a read-only transaction for reads, and row-level security that reads the session's user and
+//     program from the transaction's settings and grants the companies the suite's rights give them.
 
 #include <QSet>
 #include <QString>

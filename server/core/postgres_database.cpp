@@ -556,10 +556,6 @@ class PgConnection : public Connection {
     return std::move(results.back());
   }
 
-  // A client's statement, in one round trip: its own transaction when none is open (read-only for reads), the
-  // session's identity, time limit and write list as transaction settings, the client role; then the engine parses
-  // it as the body of a PREPARE, which takes exactly one SELECT, INSERT, UPDATE or DELETE and nothing else, and
-  // only then runs it. A step that fails skips the rest.
   // The suite's unique indexes and their columns, read once for the whole pool (the catalogue is readable by
   // every role).
   void loadUniqueKeys() {
@@ -577,6 +573,10 @@ class PgConnection : public Connection {
     catalog_.storeUniqueKeys(std::move(keys));
   }
 
+  // A client's statement, in one round trip: its own transaction when none is open (read-only for reads), the
+  // session's identity, time limit and write list as transaction settings, the client role; then the engine parses
+  // it as the body of a PREPARE, which takes exactly one SELECT, INSERT, UPDATE or DELETE and nothing else, and
+  // only then runs it. A step that fails skips the rest.
   Result execClient(const QString& sql, const Bound& bound) {
     if (clientRole_.isEmpty()) {
       throw SqlError(QStringLiteral("La base de datos no tiene rol para las sentencias de los clientes: ejecute "

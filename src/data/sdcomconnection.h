@@ -80,7 +80,6 @@ class SDCOMConnection : public db::Provider, public AppServerDispatch {
                                const db::Delta& delta) override;
 
   // How long an apply whose answer was lost waits for the server to answer again before giving up.
-  int outcomeWaitSeconds() const { return outcomeWaitSeconds_; }
   void setOutcomeWaitSeconds(int seconds) { outcomeWaitSeconds_ = seconds; }
 
   // The module's table of server classes, standing in for the system's class registry.

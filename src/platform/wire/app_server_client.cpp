@@ -49,29 +49,19 @@ bool isLoopback(const sockaddr* address) {
   return false;
 }
 
-// Every address of the host, resolved (or, with numericOnly, parsed) by the system; false when there is none.
-bool allLoopback(const QString& host, bool numericOnly) {
+}  // namespace
+
+bool resolvesToLoopback(const QString& host) {
   if (host.isEmpty() || host.contains(QChar(0))) return false;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
   addrinfo* found = nullptr;
   if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found) return false;
   bool loopback = true;
   for (const addrinfo* a = found; a; a = a->ai_next) loopback = loopback && isLoopback(a->ai_addr);
   ::freeaddrinfo(found);
   return loopback;
-}
-
-}  // namespace
-
-bool isLoopbackAddress(const QString& address) {
-  return allLoopback(address, true);
-}
-
-bool resolvesToLoopback(const QString& host) {
-  return allLoopback(host, false);
 }
 
 struct AppServerClient::Impl {

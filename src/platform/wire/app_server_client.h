@@ -42,9 +42,8 @@ class AppServerError : public std::runtime_error {
 
 // The host of "host:port", "[v6]:port" or a bare host.
 QString hostOfTarget(const QString& hostPort);
-// True when the text is an IP address (v4 or v6) of this machine's loopback: 127.0.0.0/8, ::1, ::ffff:127.x.y.z.
-bool isLoopbackAddress(const QString& address);
-// True when every address the host resolves to is a loopback address. A name is resolved, never judged by its text
+// True when every address the host resolves to is a loopback address (127.0.0.0/8, ::1, ::ffff:127.x.y.z). A name is
+// resolved, never judged by its text
 // ("127.0.0.1.example.net" is someone else's); one that does not resolve is not loopback.
 bool resolvesToLoopback(const QString& host);
 
@@ -65,7 +64,7 @@ class AppServerClient {
   std::vector<RecordError> apply(const QString& provider, const QString& statement,
                                  const std::vector<DeltaRecord>& records, int maxErrors = -1,
                                  std::vector<RefreshedRow>* refreshed = nullptr, const QString& requestId = {});
-  // Whether the apply of requestId committed. True fills *errors (none) and *refreshed with its answer; false means
+  // Whether the apply of requestId committed. True fills *refreshed with its answer; false means
   // it did not commit and now never will. waitSeconds: how long to wait for a server that is not (yet) reachable.
   bool applyOutcome(const QString& requestId, std::vector<RefreshedRow>* refreshed, int waitSeconds);
   void disconnect();
