@@ -3,6 +3,11 @@
 #include "auth/grant_text.h"
 #include "auth/user_directory.h"
 
+#include <QSet>
+
+#include <map>
+#include <optional>
+
 namespace zentio::server {
 
 namespace {
@@ -15,16 +20,72 @@ Param smallParam(const char* name, std::int16_t value) {
   return Param{QString::fromLatin1(name), db::Variant(value), db::FieldType::SmallInt};
 }
 
+// What the rights of one user on one program are made of, read in three statements whatever the number of
+// companies: the user's type, the companies linked to the user, and every grant of the program by company.
+struct Grants {
+  std::optional<QString> type;
+  QSet<std::int16_t> linked;                  // GN_UEMPR
+  std::map<std::int16_t, QString> byCompany;  // ZN_PERMI; company 0 grants for every company
+};
+
+Grants loadGrants(Connection& connection, const QString& user, const QString& program) {
+  Grants grants;
+  const QString code = user.trimmed().toUpper();
+  grants.type = userType(connection, code);
+  if (!grants.type) return grants;
+  const QueryResult linked = connection.query(
+      QStringLiteral("SELECT COD_EMPR FROM GN_UEMPR WHERE COD_USUA = :COD_USUA"), {textParam("COD_USUA", code)});
+  for (const auto& row : linked.rows) grants.linked.insert(row.at(0).toInt16());
+  const QueryResult granted = connection.query(
+      QStringLiteral("SELECT COD_EMPR, PER_MISO FROM ZN_PERMI WHERE COD_USUA = :COD_USUA AND COD_PROG = :COD_PROG"),
+      {textParam("COD_USUA", code), textParam("COD_PROG", program.trimmed().toUpper())});
+  for (const auto& row : granted.rows) {
+    grants.byCompany[row.at(0).toInt16()] =
+        row.at(1).toString().leftJustified(kRightsFlagCount, QLatin1Char('N'), true);
+  }
+  return grants;
+}
+
 // The grant of the company itself wins over a grant for every company (company 0).
-std::optional<QString> grantFlags(Connection& connection, const QString& user, const QString& program,
-                                  std::int16_t company) {
-  const QueryResult result = connection.query(
-      QStringLiteral("SELECT PER_MISO, COD_EMPR FROM ZN_PERMI WHERE COD_USUA = :COD_USUA AND "
-                     "COD_PROG = :COD_PROG AND (COD_EMPR = :COD_EMPR OR COD_EMPR = 0) ORDER BY COD_EMPR DESC"),
-      {textParam("COD_USUA", user), textParam("COD_PROG", program.trimmed().toUpper()),
-       smallParam("COD_EMPR", company)});
-  if (result.rows.empty()) return std::nullopt;
-  return result.rows.front().front().toString().leftJustified(kRightsFlagCount, QLatin1Char('N'), true);
+std::optional<QString> grantFlags(const Grants& grants, std::int16_t company) {
+  if (const auto own = grants.byCompany.find(company); own != grants.byCompany.end()) return own->second;
+  if (const auto every = grants.byCompany.find(0); every != grants.byCompany.end()) return every->second;
+  return std::nullopt;
+}
+
+Rights rightsIn(const Grants& grants, std::int16_t company) {
+  Rights rights;
+  if (!grants.type) return rights;
+  const QString& type = *grants.type;
+
+  // Company 0 stands for no particular company; any other must be one of the user's.
+  const bool companyAllowed = company == 0 || grants.linked.contains(company);
+  const std::optional<QString> granted = companyAllowed ? grantFlags(grants, company) : std::nullopt;
+  QString flags = granted.value_or(QString(kRightsFlagCount, QLatin1Char('N')));
+
+  // The same shaping the client applies to the string: D has full maintenance, A only consults and prints.
+  if (type == QLatin1String("D")) {
+    flags.replace(0, 5, QStringLiteral("SSSSS"));
+  } else if (type == QLatin1String("A")) {
+    flags = QStringLiteral("NNNSSNNNN");
+  }
+  if (flags[3] != QLatin1Char('S')) {  // without consult there is no editing and no printing either
+    flags[0] = QLatin1Char('N');
+    flags[4] = QLatin1Char('N');
+  }
+  const auto on = [&flags](int position) { return flags[position - 1] == QLatin1Char('S'); };
+
+  rights.access = granted.has_value();
+  rights.edit = rights.access && on(1);
+  rights.insert = rights.access && on(2);
+  rights.remove = rights.access && on(3);
+  rights.consult = rights.access && on(4);
+  rights.print = rights.access && on(5);
+  rights.groupUpdate = rights.access && on(7);
+  rights.groupDelete = rights.access && on(9);
+  if (!rights.access) flags = QString(kRightsFlagCount, QLatin1Char('N'));
+  rights.permissionString = QString::number(company) + type + flags;
+  return rights;
 }
 
 }  // namespace
@@ -54,53 +115,23 @@ bool userHasCompany(Connection& connection, const QString& user, std::int16_t co
 }
 
 Rights loadRights(Connection& connection, const QString& user, const QString& program, std::int16_t company) {
-  Rights rights;
-  const QString code = user.trimmed().toUpper();
-  const std::optional<QString> type = userType(connection, code);
-  if (!type) return rights;
-
-  // Company 0 stands for no particular company; any other must be one of the user's.
-  const bool companyAllowed = company == 0 || userHasCompany(connection, code, company);
-  const std::optional<QString> granted = companyAllowed ? grantFlags(connection, code, program, company) : std::nullopt;
-  QString flags = granted.value_or(QString(kRightsFlagCount, QLatin1Char('N')));
-
-  // The same shaping the client applies to the string: D has full maintenance, A only consults and prints.
-  if (*type == QLatin1String("D")) {
-    flags.replace(0, 5, QStringLiteral("SSSSS"));
-  } else if (*type == QLatin1String("A")) {
-    flags = QStringLiteral("NNNSSNNNN");
-  }
-  if (flags[3] != QLatin1Char('S')) {  // without consult there is no editing and no printing either
-    flags[0] = QLatin1Char('N');
-    flags[4] = QLatin1Char('N');
-  }
-  const auto on = [&flags](int position) { return flags[position - 1] == QLatin1Char('S'); };
-
-  rights.access = granted.has_value();
-  rights.edit = rights.access && on(1);
-  rights.insert = rights.access && on(2);
-  rights.remove = rights.access && on(3);
-  rights.consult = rights.access && on(4);
-  rights.print = rights.access && on(5);
-  rights.groupUpdate = rights.access && on(7);
-  rights.groupDelete = rights.access && on(9);
-  if (!rights.access) flags = QString(kRightsFlagCount, QLatin1Char('N'));
-  rights.permissionString = QString::number(company) + *type + flags;
-  return rights;
+  return rightsIn(loadGrants(connection, user, program), company);
 }
 
 bool mayConsult(Connection& connection, const QString& user, const QString& program, std::int16_t company) {
-  if (company != 0) return loadRights(connection, user, program, company).consult;
+  const Grants grants = loadGrants(connection, user, program);
+  if (company != 0) return rightsIn(grants, company).consult;
   for (const CompanyEntry& entry : userCompanies(connection, user.trimmed().toUpper())) {
-    if (loadRights(connection, user, program, entry.code).consult) return true;
+    if (rightsIn(grants, entry.code).consult) return true;
   }
-  return loadRights(connection, user, program, 0).consult;
+  return rightsIn(grants, 0).consult;
 }
 
 std::vector<std::int16_t> grantedCompanies(Connection& connection, const QString& user, const QString& program) {
+  const Grants grants = loadGrants(connection, user, program);
   std::vector<std::int16_t> granted;
   for (const CompanyEntry& company : userCompanies(connection, user.trimmed().toUpper())) {
-    if (loadRights(connection, user, program, company.code).access) granted.push_back(company.code);
+    if (rightsIn(grants, company.code).access) granted.push_back(company.code);
   }
   return granted;
 }
