@@ -51,6 +51,7 @@ class TFrmCliAncestro : public QWidget, public AncestorServices {
   // Optionally hides every tab, makes the page active when it exists, then shows or hides the active page's tab.
   static void SetPageControlTab(QTabWidget* pageControl, int pageIndex, bool hideTabs, bool tabVisible);
   static void CenterControl(QWidget* control, const QWidget* parent, bool vertical);
+
  private:
   void loadLanguage(db::ClientDataSet& work, const QString& programName);
 
