@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
+#include "util/messages.h"
 
 namespace zentio::notes {
 
@@ -76,7 +77,7 @@ QString TZNotas::valueText(const db::Field& field) {
 
 bool TZNotas::exist(const QString& field, const QString& value) const {
   // Without a connection nothing can be asked: the same error the notes form's existence query raised.
-  if (!servidor_) db::databaseError(QStringLiteral("QryExiste: Missing data provider or data packet"));
+  if (!servidor_) db::databaseError(QStringLiteral("QryExiste: ") + messages::missingProvider());
   return notesExist(*servidor_, usuario_, forma_, field, value);
 }
 

@@ -322,7 +322,7 @@ TEST_P(NotesRulesTest, TheButtonAsksWithOneLightCallAndAWalkFollowsOnlyTheRecord
     (void)unconnected.ExistenNotas();
     FAIL() << "asked without a connection";
   } catch (const db::EDatabaseError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("QryExiste: Missing data provider or data packet"));
+    EXPECT_EQ(e.message(), QStringLiteral("QryExiste: Faltan el proveedor de datos o los datos"));
   }
 }
 
