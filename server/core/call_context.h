@@ -74,6 +74,7 @@ class MethodRegistry {
   struct Entry {
     MethodHandler handler;
     bool requiresLogin = true;
+    QString name;  // as registered, whatever case a caller wrote it in
   };
   // Method names compare case-insensitively, as late binding does.
   const Entry* find(const QString& name) const;

@@ -3,7 +3,7 @@
 namespace zentio::server {
 
 void MethodRegistry::add(const QString& name, MethodHandler handler, bool requiresLogin) {
-  methods_[name.toUpper()] = Entry{std::move(handler), requiresLogin};
+  methods_[name.toUpper()] = Entry{std::move(handler), requiresLogin, name};
 }
 
 const MethodRegistry::Entry* MethodRegistry::find(const QString& name) const {

@@ -123,6 +123,22 @@ void purgeSessions(Connection& connection, int anonymousLimitSeconds, int idleLi
        {QStringLiteral("IDLE"), now.addSecs(-idleLimitSeconds), {}}});
 }
 
+SessionCount countSessions(Connection& connection, int anonymousLimitSeconds, int idleLimitSeconds) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QueryResult result =
+      connection.query(QStringLiteral("SELECT AUT_ENTI, COUNT(*) FROM ZN_SESION WHERE FEC_ULTI >= :IDLE AND "
+                                      "(AUT_ENTI <> 0 OR FEC_CREA >= :ANON) GROUP BY AUT_ENTI"),
+                       {{QStringLiteral("ANON"), now.addSecs(-anonymousLimitSeconds), {}},
+                        {QStringLiteral("IDLE"), now.addSecs(-idleLimitSeconds), {}}});
+  SessionCount count;
+  for (const auto& row : result.rows) {
+    const int sessions = row.at(1).toInt();
+    count.open += sessions;
+    if (row.at(0).toInt() != 0) count.loggedIn += sessions;
+  }
+  return count;
+}
+
 void removeSession(Connection& connection, const QString& token) {
   connection.execute(QStringLiteral("DELETE FROM ZN_SESION WHERE TOK_SESI = :TOK"), {text("TOK", sessionKey(token))});
 }

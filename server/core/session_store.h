@@ -26,6 +26,13 @@ std::optional<Session> loadSession(Connection& connection, const QString& token,
                                    int anonymousLimitSeconds = kAnonymousSessionSeconds);
 // Removes the sessions past those limits: run at connect and on the server's housekeeping timer.
 void purgeSessions(Connection& connection, int anonymousLimitSeconds, int idleLimitSeconds = kSessionIdleLimitSeconds);
+// The sessions in the database that are still live by those limits, of every server sharing it.
+struct SessionCount {
+  int open = 0;
+  int loggedIn = 0;
+};
+SessionCount countSessions(Connection& connection, int anonymousLimitSeconds,
+                           int idleLimitSeconds = kSessionIdleLimitSeconds);
 void saveSession(Connection& connection, const Session& session);
 void removeSession(Connection& connection, const QString& token);
 

@@ -5,6 +5,7 @@
 #include "core/housekeeping.h"
 #include "core/log.h"
 #include "methods/suite_methods.h"
+#include "ops/server_status.h"
 #include "rpc/bridge_service.h"
 #include "rpc/health_service.h"
 #include "rpc/service.h"
@@ -21,9 +22,11 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace zentio::server {
 
@@ -69,26 +72,41 @@ bool isKnownServerClass(const QString& classId, const QString& progId) {
 
 struct AppServer::Impl {
   AppServerOptions options;
-  // The housekeeping thread: purges what has expired, until the server stops.
-  std::thread housekeeper;
+  // The server's own periodic work (housekeeping, the counters to the log), until the server stops.
+  std::vector<std::thread> periodic;
   std::mutex mutex;
   std::condition_variable stopping;
   bool stopped = false;
 
-  void housekeeping() {
-    const auto every = std::chrono::seconds(std::max(1, options.housekeepingSeconds));
+  void every(int seconds, const std::function<void()>& work) {
+    const auto interval = std::chrono::seconds(std::max(1, seconds));
     std::unique_lock lock(mutex);
-    while (!stopping.wait_for(lock, every, [this] { return stopped; })) {
+    while (!stopping.wait_for(lock, interval, [this] { return stopped; })) {
       lock.unlock();
-      try {
-        std::shared_ptr<Connection> connection = database->acquire();
-        purgeExpired(*connection, settings);
-      } catch (const std::exception& e) {
-        logEvent("housekeeping", {{"status", QStringLiteral("error")}, {"error", QString::fromUtf8(e.what())}});
-      }
+      work();
       lock.lock();
     }
   }
+  void housekeeping() {
+    try {
+      std::shared_ptr<Connection> connection = database->acquire();
+      purgeExpired(*connection, settings);
+    } catch (const std::exception& e) {
+      logEvent("housekeeping", {{"status", QStringLiteral("error")}, {"error", QString::fromUtf8(e.what())}});
+    }
+  }
+  // The counters go to the log even while the database does not answer; then without what only it knows.
+  void logMetrics() {
+    std::shared_ptr<Connection> connection;
+    try {
+      connection = database->acquire();
+      ops::logStatus(
+          ops::collectStatus(metrics, database->engineWord(), connection.get(), settings.anonymousSessionSeconds));
+    } catch (const std::exception&) {
+      ops::logStatus(ops::collectStatus(metrics, database->engineWord(), nullptr, settings.anonymousSessionSeconds));
+    }
+  }
+  ops::CallMetrics metrics;
   std::unique_ptr<Database> database;
   MethodRegistry methods;
   ServerSettings settings;
@@ -156,7 +174,7 @@ void AppServer::start() {
     d.service = std::make_unique<rpc::BridgeService>(*d.database);
   } else {
     registerSuiteMethods(d.methods);
-    d.service = std::make_unique<rpc::AppServerService>(*d.database, d.methods, d.settings);
+    d.service = std::make_unique<rpc::AppServerService>(*d.database, d.methods, d.settings, d.metrics);
   }
 
   std::shared_ptr<grpc::ServerCredentials> credentials;
@@ -180,7 +198,10 @@ void AppServer::start() {
     throw std::runtime_error(QStringLiteral("Cannot listen on %1").arg(o.listen).toStdString());
   }
   // A bridge's sessions never log in there: only a server purges them.
-  if (!o.bridge) d.housekeeper = std::thread([&d] { d.housekeeping(); });
+  if (!o.bridge) {
+    d.periodic.emplace_back([&d] { d.every(d.options.housekeepingSeconds, [&d] { d.housekeeping(); }); });
+    d.periodic.emplace_back([&d] { d.every(d.options.metricsLogSeconds, [&d] { d.logMetrics(); }); });
+  }
   logEvent("listening", {{"address", o.listen},
                          {"port", QString::number(d.port)},
                          {"engine", d.database->engineWord()},
@@ -197,13 +218,14 @@ void AppServer::wait() {
 }
 
 void AppServer::shutdown() {
-  if (impl_->housekeeper.joinable()) {
+  if (!impl_->periodic.empty()) {
     {
       std::lock_guard lock(impl_->mutex);
       impl_->stopped = true;
     }
     impl_->stopping.notify_all();
-    impl_->housekeeper.join();
+    for (std::thread& thread : impl_->periodic) thread.join();
+    impl_->periodic.clear();
   }
   if (impl_->server) {
     // Statements still running end now, so the calls answer and the server stops within the grace period.

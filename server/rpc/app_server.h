@@ -31,6 +31,7 @@ struct AppServerOptions {
   int anonymousSessionSeconds = 5 * 60;
   int applyOutcomeHours = 24;
   int housekeepingSeconds = 60;  // how often expired sessions, login counts and apply outcomes are purged
+  int metricsLogSeconds = 60;    // how often the call counters go to the log
   QString faultPoint;            // tests: where the server ends itself as a crash would (see ServerSettings)
 };
 

@@ -1,11 +1,13 @@
 #include "rpc/service.h"
 
+#include "auth/user_directory.h"
 #include "core/apply_outcomes.h"
 #include "core/log.h"
 #include "core/logging_connection.h"
 #include "core/provider_service.h"
 #include "core/session_store.h"
 #include "core/sql_text.h"
+#include "ops/server_status.h"
 #include "rpc/app_server.h"
 #include "rpc/open_reply_encoder.h"
 #include "wire/value_codec.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <csignal>
+#include <map>
 
 namespace zentio::server::rpc {
 
@@ -33,6 +36,33 @@ grpc::Status error(grpc::StatusCode code, const QString& message) {
   return grpc::Status(code, message.toStdString());
 }
 
+std::chrono::microseconds elapsedOf(const QElapsedTimer& timer) {
+  return std::chrono::microseconds(timer.nsecsElapsed() / 1000);
+}
+
+// What a call is counted as: the RPC, and for Invoke the registered method (the subject Invoke passes).
+QString metricOf(const char* event, const QString& subject) {
+  static const std::map<QByteArray, QString> rpcs = {{"open", QStringLiteral("OpenProvider")},
+                                                     {"apply", QStringLiteral("ApplyUpdates")},
+                                                     {"apply-outcome", QStringLiteral("ApplyOutcome")},
+                                                     {"disconnect", QStringLiteral("Disconnect")},
+                                                     {"status", QStringLiteral("Status")}};
+  const QByteArray name(event);
+  if (name == "invoke") return QStringLiteral("Invoke ") + subject;
+  const auto it = rpcs.find(name);
+  return it == rpcs.end() ? QString::fromLatin1(name) : it->second;
+}
+
+void toWire(const ops::MethodCounters& counters, appserver::MethodStatus* out) {
+  out->set_method(counters.method.toStdString());
+  out->set_calls(counters.calls);
+  out->set_errors(counters.errors);
+  out->set_p50_ms(counters.p50Ms);
+  out->set_p90_ms(counters.p90Ms);
+  out->set_p99_ms(counters.p99Ms);
+  out->set_max_ms(counters.maxMs);
+}
+
 }  // namespace
 
 QString sessionTokenOf(const grpc::ServerContext& context) {
@@ -42,8 +72,9 @@ QString sessionTokenOf(const grpc::ServerContext& context) {
   return QString::fromUtf8(it->second.data(), static_cast<qsizetype>(it->second.size()));
 }
 
-AppServerService::AppServerService(Database& database, const MethodRegistry& methods, const ServerSettings& settings)
-    : database_(database), methods_(methods), settings_(settings) {
+AppServerService::AppServerService(Database& database, const MethodRegistry& methods, const ServerSettings& settings,
+                                   ops::CallMetrics& metrics)
+    : database_(database), methods_(methods), settings_(settings), metrics_(metrics) {
   // Method 2 of the service is OpenProvider, in the order of appserver.proto.
   MarkMethodStreamed(
       2, new grpc::internal::StreamedUnaryHandler<appserver::OpenRequest, grpc::ByteBuffer>(
@@ -52,6 +83,14 @@ AppServerService::AppServerService(Database& database, const MethodRegistry& met
 
 grpc::Status AppServerService::Connect(grpc::ServerContext*, const appserver::ConnectRequest* request,
                                        appserver::ConnectReply* reply) {
+  QElapsedTimer timer;
+  timer.start();
+  const grpc::Status status = connect(request, reply);
+  metrics_.record(QStringLiteral("Connect"), status.ok(), elapsedOf(timer));
+  return status;
+}
+
+grpc::Status AppServerService::connect(const appserver::ConnectRequest* request, appserver::ConnectReply* reply) {
   const QString classId = text(request->class_id());
   const QString progId = text(request->prog_id());
   if (!isKnownServerClass(classId, progId)) {
@@ -77,6 +116,16 @@ grpc::Status AppServerService::Connect(grpc::ServerContext*, const appserver::Co
 }
 
 grpc::Status AppServerService::withSession(grpc::ServerContext* context, const char* event, const QString& subject,
+                                           bool requireLogin, const Body& body) {
+  QElapsedTimer timer;
+  timer.start();
+  // Every answer is counted, refusals included: they are the errors an operator looks for.
+  const grpc::Status status = sessionCall(context, event, subject, requireLogin, body);
+  metrics_.record(metricOf(event, subject), status.ok(), elapsedOf(timer));
+  return status;
+}
+
+grpc::Status AppServerService::sessionCall(grpc::ServerContext* context, const char* event, const QString& subject,
                                            bool requireLogin, const Body& body) {
   QElapsedTimer timer;
   timer.start();
@@ -140,9 +189,11 @@ grpc::Status AppServerService::Invoke(grpc::ServerContext* context, const appser
   const MethodRegistry::Entry* entry = methods_.find(method);
   if (!entry) {
     logEvent("invoke", {{"method", method}, {"status", QStringLiteral("unknown-method")}});
+    // Counted under the bare RPC: a name no method has is the client's free text.
+    metrics_.record(QStringLiteral("Invoke"), false, std::chrono::microseconds(0));
     return error(grpc::StatusCode::UNIMPLEMENTED, QStringLiteral("Unknown method %1").arg(method));
   }
-  return withSession(context, "invoke", method, entry->requiresLogin, [&](CallContext& call) {
+  return withSession(context, "invoke", entry->name, entry->requiresLogin, [&](CallContext& call) {
     std::vector<db::Variant> args;
     args.reserve(static_cast<size_t>(request->args_size()));
     for (const appserver::Value& v : request->args()) args.push_back(fromWire(v));
@@ -279,6 +330,29 @@ grpc::Status AppServerService::Disconnect(grpc::ServerContext* context, const ap
                                           appserver::DisconnectReply*) {
   return withSession(context, "disconnect", QString(), false, [&](CallContext& call) {
     removeSession(call.connection, call.session.token);
+    return grpc::Status::OK;
+  });
+}
+
+grpc::Status AppServerService::Status(grpc::ServerContext* context, const appserver::StatusRequest*,
+                                      appserver::StatusReply* reply) {
+  return withSession(context, "status", QString(), true, [&](CallContext& call) {
+    // The counters say who works how much: users who administer (D) or audit (A) the installation see them.
+    const std::optional<QString> type = userType(call.connection, call.session.user);
+    if (!type || (*type != u"D" && *type != u"A")) {
+      return error(grpc::StatusCode::PERMISSION_DENIED,
+                   QStringLiteral("El usuario %1 no puede ver el estado del servidor").arg(call.session.user));
+    }
+    const ops::ServerStatus status =
+        ops::collectStatus(metrics_, database_.engineWord(), &call.connection, settings_.anonymousSessionSeconds);
+    reply->set_version(status.version.toStdString());
+    reply->set_engine(status.engine.toStdString());
+    reply->set_schema_version(status.schemaVersion);
+    reply->set_uptime_seconds(status.uptimeSeconds);
+    reply->set_sessions(status.sessions.open);
+    reply->set_logged_in_sessions(status.sessions.loggedIn);
+    toWire(status.total, reply->mutable_total());
+    for (const ops::MethodCounters& m : status.methods) toWire(m, reply->add_methods());
     return grpc::Status::OK;
   });
 }

@@ -2,6 +2,7 @@
 
 #include "core/call_context.h"
 #include "core/client_limits.h"
+#include "ops/call_metrics.h"
 
 #include "appserver.grpc.pb.h"
 
@@ -15,7 +16,9 @@ namespace zentio::server::rpc {
 // metadata, runs on a pooled connection, and answers errors as statuses so the server keeps serving.
 class AppServerService final : public appserver::AppServer::Service {
  public:
-  AppServerService(Database& database, const MethodRegistry& methods, const ServerSettings& settings);
+  // Every call is counted in `metrics`.
+  AppServerService(Database& database, const MethodRegistry& methods, const ServerSettings& settings,
+                   ops::CallMetrics& metrics);
 
   grpc::Status Connect(grpc::ServerContext* context, const appserver::ConnectRequest* request,
                        appserver::ConnectReply* reply) override;
@@ -27,6 +30,9 @@ class AppServerService final : public appserver::AppServer::Service {
                           appserver::DisconnectReply* reply) override;
   grpc::Status ApplyOutcome(grpc::ServerContext* context, const appserver::ApplyOutcomeRequest* request,
                             appserver::ApplyOutcomeReply* reply) override;
+  // The server's version, engine, schema, uptime, sessions and call counters: for users of type D and A only.
+  grpc::Status Status(grpc::ServerContext* context, const appserver::StatusRequest* request,
+                      appserver::StatusReply* reply) override;
 
  private:
   // OpenProvider: the reply is written as wire bytes straight from the engine (see OpenReplyEncoder), so the
@@ -34,15 +40,20 @@ class AppServerService final : public appserver::AppServer::Service {
   using OpenStreamer = grpc::ServerUnaryStreamer<appserver::OpenRequest, grpc::ByteBuffer>;
   grpc::Status openProvider(grpc::ServerContext* context, OpenStreamer* streamer);
 
+  grpc::Status connect(const appserver::ConnectRequest* request, appserver::ConnectReply* reply);
+
   using Body = std::function<grpc::Status(CallContext&)>;
   // Loads the session, checks login when asked, runs the body and turns exceptions into statuses. The subject
-  // (method or provider name) goes to the log line.
+  // (method or provider name) goes to the log line; the call is counted by its event (and Invoke's by method).
   grpc::Status withSession(grpc::ServerContext* context, const char* event, const QString& subject, bool requireLogin,
+                           const Body& body);
+  grpc::Status sessionCall(grpc::ServerContext* context, const char* event, const QString& subject, bool requireLogin,
                            const Body& body);
 
   Database& database_;
   const MethodRegistry& methods_;
   const ServerSettings& settings_;
+  ops::CallMetrics& metrics_;
   SessionCalls calls_;  // a session's calls running at once are few, so no session can take the pool
 };
 

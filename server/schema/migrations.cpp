@@ -115,6 +115,10 @@ int schemaVersion() {
   return migrations().back().version;
 }
 
+int databaseSchemaVersion(Connection& connection) {
+  return currentVersion(connection);
+}
+
 void requireKnownSchema(Connection& connection) {
   const int found = currentVersion(connection);
   if (found > schemaVersion()) {

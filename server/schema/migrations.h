@@ -10,6 +10,9 @@ void migrate(Connection& connection, EngineKind engine);
 // The newest schema version this server knows.
 int schemaVersion();
 
+// The version the database's schema is at (0: none yet).
+int databaseSchemaVersion(Connection& connection);
+
 // Brings the database up to `version` only, each step in one transaction: for making a database of an earlier
 // release (the upgrade tests' fixtures). Throws std::runtime_error as migrate() does.
 void migrateTo(Connection& connection, EngineKind engine, int version);

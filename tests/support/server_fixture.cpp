@@ -32,6 +32,7 @@ void ServerFixture::startServer() {
   options.listen = QStringLiteral("127.0.0.1:0");
   options.dataDir = dir_.filePath(QStringLiteral("data"));
   options.statementTimeoutMs = statementTimeoutMs_;
+  options.metricsLogSeconds = metricsLogSeconds_;
   server_ = std::make_unique<AppServer>(options);
   server_->start();
 }

@@ -34,6 +34,7 @@ class ServerFixture : public ::testing::TestWithParam<TestEngine> {
   int count(const QString& sql);
 
   int statementTimeoutMs_ = 30000;  // a fixture may lower it before SetUp
+  int metricsLogSeconds_ = 60;      // likewise
   QTemporaryDir dir_;
   QString url_;
   QString password_;

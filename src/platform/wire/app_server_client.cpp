@@ -182,6 +182,33 @@ bool AppServerClient::applyOutcome(const QString& requestId, std::vector<Refresh
   return reply.applied();
 }
 
+namespace {
+
+MethodCallStatus statusOf(const appserver::MethodStatus& in) {
+  return {
+      QString::fromStdString(in.method()), in.calls(), in.errors(), in.p50_ms(), in.p90_ms(), in.p99_ms(), in.max_ms()};
+}
+
+}  // namespace
+
+ServerStatusReport AppServerClient::status() {
+  grpc::ClientContext context;
+  impl_->prepare(context, true);
+  appserver::StatusReply reply;
+  check(impl_->stub->Status(&context, appserver::StatusRequest(), &reply));
+  ServerStatusReport report;
+  report.version = QString::fromStdString(reply.version());
+  report.engine = QString::fromStdString(reply.engine());
+  report.schemaVersion = reply.schema_version();
+  report.uptimeSeconds = reply.uptime_seconds();
+  report.sessions = reply.sessions();
+  report.loggedInSessions = reply.logged_in_sessions();
+  report.total = statusOf(reply.total());
+  report.methods.reserve(static_cast<std::size_t>(reply.methods_size()));
+  for (const appserver::MethodStatus& m : reply.methods()) report.methods.push_back(statusOf(m));
+  return report;
+}
+
 void AppServerClient::disconnect() {
   if (impl_->token.isEmpty()) return;
   grpc::ClientContext context;

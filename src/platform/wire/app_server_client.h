@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -47,6 +48,27 @@ QString hostOfTarget(const QString& hostPort);
 // ("127.0.0.1.example.net" is someone else's); one that does not resolve is not loopback.
 bool resolvesToLoopback(const QString& host);
 
+// A server's report of itself (see StatusReply in appserver.proto).
+struct MethodCallStatus {
+  QString method;  // empty in the total
+  std::int64_t calls = 0;
+  std::int64_t errors = 0;
+  double p50Ms = 0;
+  double p90Ms = 0;
+  double p99Ms = 0;
+  double maxMs = 0;
+};
+struct ServerStatusReport {
+  QString version;
+  QString engine;
+  int schemaVersion = 0;
+  std::int64_t uptimeSeconds = 0;
+  int sessions = 0;
+  int loggedInSessions = 0;
+  MethodCallStatus total;
+  std::vector<MethodCallStatus> methods;
+};
+
 class AppServerClient {
  public:
   explicit AppServerClient(const ClientOptions& options);
@@ -67,6 +89,8 @@ class AppServerClient {
   // Whether the apply of requestId committed. True fills *refreshed with its answer; false means
   // it did not commit and now never will. waitSeconds: how long to wait for a server that is not (yet) reachable.
   bool applyOutcome(const QString& requestId, std::vector<RefreshedRow>* refreshed, int waitSeconds);
+  // The server's status; only a logged-in user the server lets see it gets it.
+  ServerStatusReport status();
   void disconnect();
 
   QString token() const;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,39 @@ TEST_P(BackupTest, DamagedFileIsFoundByVerifyAndRefusedByRestore) {
   EXPECT_TRUE(verify.readAllStandardError().contains("damaged"));
 #endif
 }
+
+#ifdef ZENTIOCTL_PATH
+// The nightly unit's command: each run adds a file named by its time to the folder and keeps the newest two.
+TEST_P(BackupTest, ZentioctlBackupIntoAFolderKeepsTheNewestCount) {
+  const QString folder = path(QStringLiteral("nightly"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QStringList made;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    if (run > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the names are by the second
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    QProcess backup;
+    backup.start(QStringLiteral(ZENTIOCTL_PATH),
+                 {QStringLiteral("--db"), source_, QStringLiteral("backup"), QStringLiteral("--into"), folder,
+                  QStringLiteral("--keep"), QStringLiteral("2")});
+    ASSERT_TRUE(backup.waitForFinished(60000));
+    ASSERT_EQ(backup.exitCode(), 0) << backup.readAllStandardError().toStdString();
+    const QStringList after = QDir(folder).entryList(QDir::Files);
+    QStringList added;
+    for (const QString& name : after) {
+      if (!before.contains(name)) added << name;
+    }
+    ASSERT_EQ(added.size(), 1) << after.join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^zentio-\\d{8}T\\d{6}Z\\.zbk$")).match(added.front()).hasMatch())
+        << added.front().toStdString();
+    made << added.front();
+    EXPECT_EQ(backup.readAllStandardOutput().contains("removed old backup"), run == 2);
+  }
+  const QStringList kept = QDir(folder).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(kept, (QStringList{made[1], made[2]}));
+  for (const QString& name : kept) EXPECT_NO_THROW(ops::verifyBackup(QDir(folder).filePath(name)));
+}
+#endif
 
 TEST_P(BackupTest, RestoreRefusesADatabaseInUseAnotherEngineAndANewerSchema) {
   const QString file = path(QStringLiteral("one.zbk"));
