@@ -258,25 +258,22 @@ Variant DataSet::valueAt(int row, const Field& field) const {
   return readRecord(row, [&] { return fieldData(field); });
 }
 
+template <typename Read>
+auto DataSet::readShownRecord(int row, Read read) const {
+  if (row == current_ && state_ == DataSetState::Edit) return read();
+  return readRecord(row, read);
+}
+
 QString DataSet::displayTextAt(int row, const Field& field) const {
   if (row < 0 || row >= recordCount()) return QString();
-  if (row == current_ && state_ == DataSetState::Edit) return field.displayText();
-  return readRecord(row, [&] { return field.displayText(); });
+  return readShownRecord(row, [&] { return field.displayText(); });
 }
 
 std::vector<QString> DataSet::displayTextsAt(int row, const std::vector<Field*>& fields) const {
-  std::vector<QString> texts;
-  texts.reserve(fields.size());
-  if (row < 0 || row >= recordCount()) {
-    texts.resize(fields.size());
-    return texts;
-  }
-  if (row == current_ && state_ == DataSetState::Edit) {
-    for (const Field* f : fields) texts.push_back(f->displayText());
-    return texts;
-  }
-  readRecord(row, [&] {
-    for (const Field* f : fields) texts.push_back(f->displayText());
+  std::vector<QString> texts(fields.size());
+  if (row < 0 || row >= recordCount()) return texts;
+  readShownRecord(row, [&] {
+    for (std::size_t i = 0; i < fields.size(); ++i) texts[i] = fields[i]->displayText();
     return 0;
   });
   return texts;
@@ -284,8 +281,7 @@ std::vector<QString> DataSet::displayTextsAt(int row, const std::vector<Field*>&
 
 QString DataSet::textAt(int row, const Field& field) const {
   if (row < 0 || row >= recordCount()) return QString();
-  if (row == current_ && state_ == DataSetState::Edit) return field.text();
-  return readRecord(row, [&] { return field.text(); });
+  return readShownRecord(row, [&] { return field.text(); });
 }
 
 void DataSet::fillLookupFields() const {

@@ -237,6 +237,9 @@ class DataSet {
   // Runs a read with the fields answering for another stored record, restoring everything afterwards.
   template <typename Read>
   auto readRecord(int row, Read read) const;
+  // The same for the record the grid shows in a row: the record in edit reads its edit buffer.
+  template <typename Read>
+  auto readShownRecord(int row, Read read) const;
   Variant computeFieldData(const Field& field) const;
   void fieldsChanged() { fieldIndexValid_ = false; }
 
