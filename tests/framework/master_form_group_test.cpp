@@ -229,6 +229,7 @@ TEST_P(MasterFormGroupTest, PasteWithoutACopyFillsOnlyTheFirstTwoFieldsWithNull)
                                   "RMT_SOLI FROM NM_VOREL WHERE COD_EMPR = :P_COD_EMPR"));
   main_.insert();
   std::vector<db::Variant> fresh;
+  fresh.reserve(static_cast<std::size_t>(main_.fieldCount()));
   for (int i = 0; i < main_.fieldCount(); ++i) fresh.push_back(main_.field(i).value());
   main_.cancel();
 

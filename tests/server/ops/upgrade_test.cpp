@@ -58,7 +58,7 @@ class UpgradeTest : public ::testing::TestWithParam<TestEngine> {
 
   QString freshUrl(const QString& name) {
     QString why;
-    const QString url =
+    QString url =
         GetParam() == TestEngine::Postgres ? freshPostgresUrl(&why) : QStringLiteral("sqlite:") + dir_.filePath(name);
     if (url.isEmpty()) ADD_FAILURE() << why.toStdString();
     return url;
