@@ -85,7 +85,7 @@ grpc::Status AppServerService::Connect(grpc::ServerContext*, const appserver::Co
                                        appserver::ConnectReply* reply) {
   QElapsedTimer timer;
   timer.start();
-  const grpc::Status status = connect(request, reply);
+  grpc::Status status = connect(request, reply);
   metrics_.record(QStringLiteral("Connect"), status.ok(), elapsedOf(timer));
   return status;
 }
@@ -120,7 +120,7 @@ grpc::Status AppServerService::withSession(grpc::ServerContext* context, const c
   QElapsedTimer timer;
   timer.start();
   // Every answer is counted, refusals included: they are the errors an operator looks for.
-  const grpc::Status status = sessionCall(context, event, subject, requireLogin, body);
+  grpc::Status status = sessionCall(context, event, subject, requireLogin, body);
   metrics_.record(metricOf(event, subject), status.ok(), elapsedOf(timer));
   return status;
 }

@@ -43,7 +43,7 @@ class DemoRestoreTest : public ::testing::TestWithParam<TestEngine> {
   QString newUrl(const QString& name) {
     if (GetParam() == TestEngine::Postgres) {
       QString why;
-      const QString url = freshPostgresUrl(&why);
+      QString url = freshPostgresUrl(&why);
       if (url.isEmpty()) skip_ = why;
       return url;
     }
