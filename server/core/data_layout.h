@@ -18,6 +18,7 @@ struct DataLayout {
   QString databaseDir;
   QString filesDir;
   QString defaultDatabase;  // <root>/db/zentio.db
+  QString defaultDatabaseUrl() const { return QStringLiteral("sqlite:") + defaultDatabase; }
 
   explicit DataLayout(const QString& dataDir);
 };

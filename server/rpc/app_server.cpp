@@ -148,7 +148,7 @@ void AppServer::start() {
   QString databaseUrl = o.databaseUrl;
   if (!o.dataDir.isEmpty()) {
     const DataLayout layout(o.dataDir);
-    if (databaseUrl.isEmpty()) databaseUrl = QStringLiteral("sqlite:") + layout.defaultDatabase;
+    if (databaseUrl.isEmpty()) databaseUrl = layout.defaultDatabaseUrl();
     prepareDataFolder(layout, o.databaseUrl.isEmpty(), sqlitePathOf(databaseUrl));
     d.settings.filesDir = layout.filesDir;
   }

@@ -33,11 +33,6 @@ OpenedDatabase migratedDatabase(CommandContext& context) {
   return opened;
 }
 
-int usageError(CommandContext& context, const char* usage) {
-  context.err << "usage: zentioctl " << usage << "\n";
-  return 2;
-}
-
 const char* const kInitUsage =
     "init [--admin-url URL] [--client-role NAME] [--roles-only]\n"
     "  PostgreSQL: with an administrator's URL (a superuser on the suite's database; keep its password in\n"
@@ -58,7 +53,7 @@ int init(CommandContext& context) {
     } else if (a[i] == QLatin1String("--roles-only")) {
       rolesOnly = true;
     } else {
-      return usageError(context, kInitUsage);
+      return context.usageError(kInitUsage);
     }
   }
   if (!adminUrl.isEmpty()) {
@@ -104,7 +99,7 @@ const char* const kUserUsage =
 
 int user(CommandContext& context) {
   const QStringList& a = context.args;
-  if (a.isEmpty()) return usageError(context, kUserUsage);
+  if (a.isEmpty()) return context.usageError(kUserUsage);
   const QString action = a.first();
   OpenedDatabase opened = migratedDatabase(context);
   Connection& connection = *opened.connection;
@@ -135,7 +130,7 @@ int user(CommandContext& context) {
                 << " in company " << company << " to " << a[1].toUpper().toStdString() << "\n";
     return 0;
   }
-  return usageError(context, kUserUsage);
+  return context.usageError(kUserUsage);
 }
 
 const CommandRegistration kInit{

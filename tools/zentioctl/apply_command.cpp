@@ -61,10 +61,7 @@ int apply(CommandContext& c) {
       positional << c.args[i];
     }
   }
-  if (positional.size() != 3) {
-    c.err << "usage: zentioctl " << kApplyUsage << "\n";
-    return 2;
-  }
+  if (positional.size() != 3) return c.usageError(kApplyUsage);
   const std::vector<DeltaRecord> records = deltaFromJson(deltaText(positional[2]));
   auto client = c.loggedInClient();
   std::vector<zentio::server::RefreshedRow> refreshed;

@@ -18,22 +18,12 @@ namespace {
 
 namespace ops = zentio::server::ops;
 
-QString databaseUrl(const CommandContext& context) {
-  if (!context.options.database.isEmpty()) return context.options.database;
-  return QStringLiteral("sqlite:") + zentio::server::DataLayout(context.dataDir()).defaultDatabase;
-}
-
 void printManifest(CommandContext& context, const ops::BackupManifest& manifest) {
   context.out << "engine " << manifest.engine.toStdString() << ", schema version " << manifest.schemaVersion
               << ", taken " << manifest.createdAt.toString(Qt::ISODate).toStdString() << ", sha256 "
               << manifest.checksum.toStdString() << "\n";
   for (const auto& [table, rows] : manifest.rowCounts)
     context.out << "  " << table.toStdString() << " " << rows << "\n";
-}
-
-int usageError(CommandContext& context, const char* usage) {
-  context.err << "usage: zentioctl " << usage << "\n";
-  return 2;
 }
 
 const char* const kBackupUsage =
@@ -59,12 +49,12 @@ int backup(CommandContext& context) {
       keep = a[++i].toInt(&ok);
       if (!ok || keep < 1) throw std::invalid_argument("--keep takes a count of 1 or more");
     } else {
-      return usageError(context, kBackupUsage);
+      return context.usageError(kBackupUsage);
     }
   }
-  if (file.isEmpty()) return usageError(context, kBackupUsage);
+  if (file.isEmpty()) return context.usageError(kBackupUsage);
   if (QFileInfo::exists(file)) throw std::invalid_argument(file.toStdString() + " exists already");
-  const ops::BackupManifest manifest = ops::writeBackup(databaseUrl(context), file);
+  const ops::BackupManifest manifest = ops::writeBackup(context.databaseUrl(), file);
   context.out << "backup written to " << file.toStdString() << "\n";
   printManifest(context, manifest);
   if (keep > 0) {
@@ -76,7 +66,7 @@ int backup(CommandContext& context) {
 }
 
 int verify(CommandContext& context) {
-  if (context.args.size() != 1) return usageError(context, "verify-backup FILE");
+  if (context.args.size() != 1) return context.usageError("verify-backup FILE");
   const ops::BackupManifest manifest = ops::verifyBackup(context.args.first());
   context.out << context.args.first().toStdString() << " is sound\n";
   printManifest(context, manifest);
@@ -85,8 +75,8 @@ int verify(CommandContext& context) {
 
 int restore(CommandContext& context) {
   const QStringList& a = context.args;
-  if (a.size() != 2 || a[0] != u"--from") return usageError(context, "restore --from FILE");
-  const QString url = databaseUrl(context);
+  if (a.size() != 2 || a[0] != u"--from") return context.usageError("restore --from FILE");
+  const QString url = context.databaseUrl();
   if (context.options.database.isEmpty()) {
     const zentio::server::DataLayout layout(context.dataDir());
     zentio::server::prepareDataFolder(layout, true, zentio::server::sqlitePathOf(url));

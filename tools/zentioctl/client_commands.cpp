@@ -19,10 +19,7 @@ void print(std::ostream& out, const QJsonValue& value) {
 }
 
 int call(CommandContext& c) {
-  if (c.args.isEmpty()) {
-    c.err << "usage: zentioctl call METHOD [ARG...]\n";
-    return 2;
-  }
+  if (c.args.isEmpty()) return c.usageError("call METHOD [ARG...]");
   std::vector<zentio::db::Variant> args;
   for (qsizetype i = 1; i < c.args.size(); ++i) args.push_back(variantFromArgument(c.args[i]));
   auto client = c.loggedInClient();
@@ -60,10 +57,8 @@ int open(CommandContext& c) {
       positional << a;
     }
   }
-  if (positional.size() < 2 || (format != u"tsv" && format != u"json")) {
-    c.err << "usage: zentioctl open PROVIDER STATEMENT [NAME=VALUE...] [--format tsv|json]\n";
-    return 2;
-  }
+  if (positional.size() < 2 || (format != u"tsv" && format != u"json"))
+    return c.usageError("open PROVIDER STATEMENT [NAME=VALUE...] [--format tsv|json]");
   std::vector<zentio::server::Param> params;
   for (qsizetype i = 2; i < positional.size(); ++i) {
     const qsizetype eq = positional[i].indexOf(u'=');

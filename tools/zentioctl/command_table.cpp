@@ -118,11 +118,20 @@ QString CommandContext::dataDir() const {
          QStringLiteral("/AppServer");
 }
 
+QString CommandContext::databaseUrl() const {
+  if (!options.database.isEmpty()) return options.database;
+  return zentio::server::DataLayout(dataDir()).defaultDatabaseUrl();
+}
+
+int CommandContext::usageError(const char* usage) {
+  err << "usage: zentioctl " << usage << "\n";
+  return 2;
+}
+
 std::unique_ptr<zentio::server::Database> CommandContext::openDatabase() {
   // The data folder is laid out (and an installation of the earlier layout moved) as the server does at start.
   const zentio::server::DataLayout layout(dataDir());
-  const QString url =
-      options.database.isEmpty() ? QStringLiteral("sqlite:") + layout.defaultDatabase : options.database;
+  const QString url = databaseUrl();
   // A command given only --db leaves the data folder alone.
   if (options.database.isEmpty() || !options.dataDir.isEmpty()) {
     zentio::server::prepareDataFolder(layout, options.database.isEmpty(), zentio::server::sqlitePathOf(url));

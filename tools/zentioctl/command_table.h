@@ -50,7 +50,11 @@ class CommandContext {
   std::unique_ptr<zentio::server::AppServerClient> loggedInClient();
   // The database named by --db (default sqlite:<data dir>/db/zentio.db) for administration commands.
   std::unique_ptr<zentio::server::Database> openDatabase();
+  // That database's URL, without opening it.
+  QString databaseUrl() const;
   QString dataDir() const;
+  // "usage: zentioctl <usage>" on the error stream; the exit status of a command given wrong arguments.
+  int usageError(const char* usage);
 };
 
 struct Command {

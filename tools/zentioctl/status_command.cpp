@@ -94,10 +94,7 @@ int status(CommandContext& c) {
       break;
     }
   }
-  if (format != u"text" && format != u"json") {
-    c.err << "usage: zentioctl status [--format text|json]\n";
-    return 2;
-  }
+  if (format != u"text" && format != u"json") return c.usageError("status [--format text|json]");
   auto client = c.loggedInClient();
   ServerStatusReport report;
   try {
