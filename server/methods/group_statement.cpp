@@ -179,7 +179,11 @@ QString groupRefusal(const StatementDenied& denied) {
 
 }  // namespace
 
-StatementOutcome runGroupStatement(CallContext& context, const db::Variant& request) {
+namespace {
+
+// Runs the group statement under its policy in one transaction; `keep` false rolls it back, so that the rows it
+// changed are only counted.
+StatementOutcome runGroup(CallContext& context, const db::Variant& request, bool keep) {
   try {
     const db::Variant first = request.isArray() ? element(request, 0) : request;
     const QString original = first.toDisplayString().trimmed();
@@ -189,7 +193,10 @@ StatementOutcome runGroupStatement(CallContext& context, const db::Variant& requ
     const QString resolved = sql::resolveSections(original, context.database.kind());
     // The card numbering is recognised by its exact form and run as the server's own statement.
     const QRegularExpressionMatch card = pattern(kCardNumbering).match(resolved);
-    if (card.hasMatch()) return runCardNumbering(context, card);
+    if (card.hasMatch()) {
+      if (!keep) return refused(QStringLiteral("La numeración de carnés no se cuenta por adelantado"));
+      return runCardNumbering(context, card);
+    }
 
     const Rights rights = sessionRights(context);
     const ClientPolicy policy = groupPolicy(context, rights);
@@ -202,7 +209,7 @@ StatementOutcome runGroupStatement(CallContext& context, const db::Variant& requ
       ClientStatementScope client(context.connection, policy);
       rows = context.connection.execute(statement, params);
     }
-    transaction.commit();
+    if (keep) transaction.commit();
     return {true, rows, QString()};
   } catch (const StatementDenied& error) {
     return refused(groupRefusal(error));
@@ -215,6 +222,16 @@ StatementOutcome runGroupStatement(CallContext& context, const db::Variant& requ
   } catch (const MethodError& error) {
     return refused(error.message());
   }
+}
+
+}  // namespace
+
+StatementOutcome runGroupStatement(CallContext& context, const db::Variant& request) {
+  return runGroup(context, request, true);
+}
+
+StatementOutcome countGroupStatement(CallContext& context, const db::Variant& request) {
+  return runGroup(context, request, false);
 }
 
 }  // namespace zentio::server::methods

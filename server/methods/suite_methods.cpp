@@ -69,6 +69,17 @@ db::Variant ejecutarSql(CallContext& context, std::vector<db::Variant>& args) {
   return db::Variant(static_cast<std::int32_t>(outcome.ok ? 1 : 0));
 }
 
+// ContarSQL(request, out rows, out message) -> 1 with the number of rows EjecutarSQL would change for the same
+// request, 0 with the message it would refuse it with.
+db::Variant contarSql(CallContext& context, std::vector<db::Variant>& args) {
+  const db::Variant request = argument(args, 0, "ContarSQL");
+  argument(args, 2, "ContarSQL");
+  const methods::StatementOutcome outcome = methods::countGroupStatement(context, request);
+  args[1] = outcome.ok ? db::Variant(static_cast<std::int32_t>(outcome.rows)) : db::Variant();
+  args[2] = db::Variant(outcome.error);
+  return db::Variant(static_cast<std::int32_t>(outcome.ok ? 1 : 0));
+}
+
 // Generic(request, out answer) -> status.
 db::Variant generic(CallContext& context, std::vector<db::Variant>& args) {
   const db::Variant request = argument(args, 0, "Generic");
@@ -110,6 +121,7 @@ void registerSuiteMethods(MethodRegistry& registry) {
   registry.add(QStringLiteral("BuscarFechaServidor"), buscarFechaServidor);
   registry.add(QStringLiteral("ActualizarSalidas"), actualizarSalidas);
   registry.add(QStringLiteral("EjecutarSQL"), ejecutarSql);
+  registry.add(QStringLiteral("ContarSQL"), contarSql);
   registry.add(QStringLiteral("Generic"), generic);
   registry.add(QStringLiteral("BuscarPathProgramaArreglo"), buscarPathProgramaArreglo);
   registerMailboxMethods(registry);

@@ -2,6 +2,12 @@
 
 #include "util/exceptions.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace zentio::framework {
 
 namespace {
@@ -129,6 +135,93 @@ QStringList groupDeleteLines(const QString& statement, const QString& mainTable,
                        QStringLiteral("             FROM ") + list + QStringLiteral("\r\n") + QString(12, u' ') +
                        QLatin1Char(' ') + condition + joinCondition(alias, keyFields) + QLatin1Char(')');
   return {head, body};
+}
+
+bool containsCommandWord(const QString& value) {
+  static const char* const kWords[] = {"SELECT", "DELETE", "CREATE", "GRANT", "ALTER", "REPLACE", "ORDER", "DROP"};
+  const QString upper = value.toUpper();
+  return std::any_of(std::begin(kWords), std::end(kWords),
+                     [&upper](const char* word) { return upper.contains(QLatin1String(word)); });
+}
+
+QString numberLiteral(const QString& value) {
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  for (QString text : {value.trimmed(), value.trimmed().replace(QLatin1Char(','), QLatin1Char('.'))}) {
+    bool ok = false;
+    const double number = c.toDouble(text, &ok);
+    if (ok && std::isfinite(number)) return text;
+  }
+  return {};
+}
+
+QString quotedLiteral(const QString& value) {
+  QString doubled = value;
+  doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+QString groupUpdateStatement(const QString& statement, const QString& mainTable, const TArregloCamposList& rows,
+                             const QStringList& keyFields, const QString& engine, QString* aliasUpd) {
+  const QString text = statement.trimmed();
+  const QString table = mainTable.trimmed().toUpper();
+  const QString list = fromListOf(text);
+  const QStringList parts = splitAtFirstComma(list);
+  const bool join = parts.size() == 2;
+  const bool mssql = engine == QLatin1String("MSSQL");
+
+  QString head;
+  QString prefix;
+  QString alias;
+  if (!join) {
+    head = QStringLiteral("UPDATE ") + table;
+    alias = textAfterFirstBlank(list);
+  } else {
+    head = mssql ? QStringLiteral("UPDATE MNTB") : QStringLiteral("UPDATE ") + table + QStringLiteral(" MNTB");
+    prefix = QStringLiteral("MNTB.");
+    for (const QString& part : parts) {
+      if (part.toUpper().contains(table)) {
+        alias = textAfterFirstBlank(part);
+        break;
+      }
+    }
+  }
+  if (aliasUpd) *aliasUpd = prefix;
+
+  QString set;
+  for (const TArregloCampos& row : rows) {
+    const QString value = row.valor.trimmed();
+    if (value.isEmpty() || containsCommandWord(value)) continue;
+    QString literal;
+    if (row.tipo == QLatin1String("N")) {
+      literal = numberLiteral(value);
+      if (literal.isEmpty()) continue;
+    } else if (row.tipo == QLatin1String("S") || row.tipo == QLatin1String("D")) {
+      literal = quotedLiteral(value);
+    } else {
+      continue;
+    }
+    set += set.isEmpty() ? QStringLiteral("SET ") : QStringLiteral(", \r\n");
+    set += prefix + row.campo + QStringLiteral(" = ") + literal;
+  }
+  if (set.isEmpty()) return {};
+  set += QStringLiteral(", \r\n") + prefix + QStringLiteral("ACT_USUA = :PST_COD_USUA,\r\n") + prefix +
+         QStringLiteral("ACT_HORA = :PDT_ACT_HORA,\r\n") + prefix + QStringLiteral("ACT_ESTA = :PST_ACT_ESTA");
+
+  QString condition = conditionPart(text);
+  if (join) {
+    if (keyFields.isEmpty()) {
+      throw zentio::Exception(QStringLiteral(
+          "La consulta del programa no tiene campos llave: no es posible actualizar la selección en grupo."));
+    }
+    condition = QStringLiteral("WHERE EXISTS(SELECT ") + joinKeyList(alias, keyFields) + QStringLiteral("\r\n") +
+                QStringLiteral("             FROM ") + list + QStringLiteral("\r\n") + QString(13, u' ') + condition +
+                joinCondition(alias, keyFields) + QLatin1Char(')');
+    if (mssql) condition = QStringLiteral("FROM ") + table + QStringLiteral(" MNTB\r\n") + condition;
+  } else if (!alias.isEmpty() && !condition.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+    condition = removeAliasPrefix(condition, alias);
+  }
+  return head + QStringLiteral("\r\n") + set + QStringLiteral("\r\n") + condition;
 }
 
 QString statementText(const QStringList& lines) {

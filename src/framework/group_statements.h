@@ -4,6 +4,8 @@
 // the group DELETE and the table part of the operations log. Keywords are found
 // ignoring case; everything else is taken as written, since the server runs the text as given.
 
+#include "framework/tarreglocampos.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,19 @@ QString joinCondition(const QString& alias, const QStringList& keyFields);
 
 // The lines of a list as one text: every line followed by CR LF, then trimmed.
 QString statementText(const QStringList& lines);
+
+// The words that make a group update ignore a value, whatever else it says.
+bool containsCommandWord(const QString& value);
+// A value for a number field as the statement takes it: the number as typed, a decimal comma read as a point;
+// empty when the value is no number.
+QString numberLiteral(const QString& value);
+// The value as an SQL string literal: in single quotes, inner quotes doubled.
+QString quotedLiteral(const QString& value);
+
+// The group UPDATE of the selection from the rows of the dialog (name, type, value); `aliasUpd` receives the
+// prefix of the assigned columns ("MNTB." on a join). Empty when no row gives an assignment.
+QString groupUpdateStatement(const QString& statement, const QString& mainTable, const TArregloCamposList& rows,
+                             const QStringList& keyFields, const QString& engine, QString* aliasUpd = nullptr);
 
 // What the operations log records as the table of a group statement of type "D" (delete) or "E" (update).
 QString logTablePart(const QString& statement, const QString& type);

@@ -17,6 +17,7 @@
 #include "dialogs/dialogs.h"
 #include "framework/app_exception.h"
 #include "framework/session_values.h"
+#include "framework/tarreglocampos.h"
 
 #include <QList>
 #include <QString>
@@ -190,7 +191,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   QAction* MnuParametrosDependInfo = nullptr;
 
   // Fields of the class.
-  QStringList Lista;
+  // The fields a group update may set, built at start-up from the main dataset.
+  TArregloCamposList Lista;
   struct BeforePostEntry {
     db::DataSet* dataSet;
     db::DataSet::Event previous;
@@ -298,6 +300,13 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // The operations log (GN_LOGBO) row of a general group statement of type "D" (delete) or "E" (update). A log
   // that cannot be written leaves the change as it is.
   void EscribirLogGrupo(const QString& type, const QString& statement);
+  // "Se borrarán 1.234 registros." / "Se actualizarán 1.234 registros.": what a general group change will touch.
+  static QString groupRowsText(std::int64_t rows, bool deleting);
+  // Group update of the selection: record by record through the dataset, or as one statement on the server.
+  void LogRegistro2Click();
+  void LogGeneral2Click();
+  // The field structure of the group update, from the main dataset as it is open now.
+  void buildUpdateStructure();
 
   // The print controls' handlers as a derived form sets them; the master form routes all five through
   // EventoClickReportes.
@@ -357,9 +366,16 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void useSessionStart();
   // The connection the main dataset reads through (the form's own when it has none).
   data::AppServerDispatch& mainConnection();
-  // EjecutarSQL with the statement, the leading values, then the values of the main dataset's parameters as the
-  // parameter dictionary recorded them; raises `failure` followed by the server's message when it does not run.
-  void runGroupStatement(const QString& statement, std::vector<db::Variant> leading, const QString& failure);
+  // The request of a group statement: the statement, the leading values, then the values of the main dataset's
+  // parameters as the parameter dictionary recorded them.
+  db::Variant groupRequest(const QString& statement, std::vector<db::Variant> leading) const;
+  // EjecutarSQL or ContarSQL with the request; answers the rows the server changed or counted and raises `failure`
+  // followed by the server's message when it refuses.
+  std::int64_t callGroupMethod(const char* method, const db::Variant& request, const QString& failure,
+                               QString* serverError = nullptr);
+  // The question before a general group change, headed by the number of records the server says it changes.
+  bool confirmGroupChange(const QString& question, bool deleting, const db::Variant& request, const QString& failure,
+                          QString* serverError = nullptr);
   // Runs the handler of a menu item or control; its errors reach the application's handler.
   void runHandler(const std::function<void()>& handler);
 

@@ -1,12 +1,15 @@
-// The master form's record clipboard and group delete: copy, paste and cut of the current record, and the
-// delete of the whole selection, record by record through the dataset or as one statement on the server,
-// written to the operations log.
+// The master form's record clipboard and group operations: copy, paste and cut of the current record, and the
+// delete or update of the whole selection, record by record through the dataset or as one statement on the
+// server, written to the operations log.
 
 #include "framework/tfrmformamaestro.h"
 
 #include "data/tzparams.h"
+#include "data/zentioexception.h"
 #include "framework/group_statements.h"
 #include "framework/master_form_rights.h"
+#include "framework/tfrmgnupdate.h"
+#include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
 #include "ui/tdbimage.h"
 #include "util/exceptions.h"
@@ -43,12 +46,26 @@ db::Variant asRecordedType(const db::Variant& value, std::int16_t type) {
   }
 }
 
+// "1.234": the suite's thousands separator.
+QString groupedNumber(std::int64_t value) {
+  QString digits = QString::number(value < 0 ? -value : value);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char('.'));
+  return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 void warnNoRight(const char* text) {
   ui::dialogs().message(
       {QString::fromUtf8(text), ui::application().title(), ui::MessageIcon::Warning, {ui::Button::Ok}});
 }
 
 }  // namespace
+
+QString TfrmFormaMaestro::groupRowsText(std::int64_t rows, bool deleting) {
+  if (rows == 1)
+    return deleting ? QStringLiteral("Se borrará 1 registro.") : QStringLiteral("Se actualizará 1 registro.");
+  return (deleting ? QStringLiteral("Se borrarán ") : QStringLiteral("Se actualizarán ")) + groupedNumber(rows) +
+         QStringLiteral(" registros.");
+}
 
 // ---- record clipboard ----
 
@@ -140,8 +157,7 @@ data::AppServerDispatch& TfrmFormaMaestro::mainConnection() {
   return DCOMCnction;
 }
 
-void TfrmFormaMaestro::runGroupStatement(const QString& statement, std::vector<db::Variant> leading,
-                                         const QString& failure) {
+db::Variant TfrmFormaMaestro::groupRequest(const QString& statement, std::vector<db::Variant> leading) const {
   data::SClientDataSet* main = mainDataSet();
   std::vector<db::Variant> values{db::Variant(statement)};
   for (db::Variant& value : leading) values.push_back(std::move(value));
@@ -157,9 +173,22 @@ void TfrmFormaMaestro::runGroupStatement(const QString& statement, std::vector<d
       values[first + static_cast<std::size_t>(i)] = asRecordedType(entry->second.VAL_PARA, entry->second.TIP_DATO);
     }
   }
-  std::vector<db::Variant> args{db::Variant::arrayOf(std::move(values)), db::Variant(), db::Variant(QString())};
-  const db::Variant status = mainConnection().call(QStringLiteral("EjecutarSQL"), args);
+  return db::Variant::arrayOf(std::move(values));
+}
+
+std::int64_t TfrmFormaMaestro::callGroupMethod(const char* method, const db::Variant& request, const QString& failure,
+                                               QString* serverError) {
+  std::vector<db::Variant> args{request, db::Variant(), db::Variant(QString())};
+  const db::Variant status = mainConnection().call(QString::fromLatin1(method), args);
+  if (serverError) *serverError = args[2].toDisplayString();
   if (status.isEmptyOrNull() || status.toInt() != 1) throw zentio::Exception(failure + args[2].toDisplayString());
+  return args[1].isEmptyOrNull() ? 0 : args[1].toInt64();
+}
+
+bool TfrmFormaMaestro::confirmGroupChange(const QString& question, bool deleting, const db::Variant& request,
+                                          const QString& failure, QString* serverError) {
+  const std::int64_t rows = callGroupMethod("ContarSQL", request, failure, serverError);
+  return ui::dialogs().confirm(groupRowsText(rows, deleting) + QLatin1Char('\n') + question, ui::application().title());
 }
 
 void TfrmFormaMaestro::LogGeneral1Click() {
@@ -168,13 +197,15 @@ void TfrmFormaMaestro::LogGeneral1Click() {
     return;
   }
   checkPendingChanges();
-  if (!ui::dialogs().confirm(QStringLiteral("Realmente Desea Borrar Toda La Selección?"), ui::application().title()))
-    return;
+  // The statement is built before the question, so that the question can say how many records it deletes.
   data::StringList lines;
   GenerarSqlBorrado(lines);
   const QString statement = lines.text().trimmed();
   if (statement.isEmpty()) return;
-  runGroupStatement(statement, {}, QStringLiteral("Error al borrar los Registros seleccionados: \r"));
+  const QString failure = QStringLiteral("Error al borrar los Registros seleccionados: \r");
+  const db::Variant request = groupRequest(statement, {});
+  if (!confirmGroupChange(QStringLiteral("Realmente Desea Borrar Toda La Selección?"), true, request, failure)) return;
+  callGroupMethod("EjecutarSQL", request, failure);
   EscribirLogGrupo(QStringLiteral("D"), statement);
   if (data::SClientDataSet* main = mainDataSet()) main->close();
 }
@@ -201,6 +232,84 @@ void TfrmFormaMaestro::LogRegistro1Click() {
     main->deleteRecord();
     // A record the server refused and the reconcile kept would be deleted again forever.
     if (main->recordCount() >= before) break;
+  }
+}
+
+// ---- group update ----
+
+void TfrmFormaMaestro::buildUpdateStructure() {
+  data::SClientDataSet* main = mainDataSet();
+  if (!main || !main->active()) return;
+  try {
+    PLsGn_GenerarEstructura(*main, Lista, DBQbe1->sqlUpperCase());
+  } catch (const std::exception&) {
+    // A table the server cannot describe offers no fields to update; the screen itself works on.
+    PLsGn_LiberarEstructura(Lista);
+  }
+}
+
+void TfrmFormaMaestro::LogRegistro2Click() {
+  if (!MasterFormRights::allows(masterFormRights().edit)) {
+    warnNoRight("Usuario No Tiene Permiso De Actualización en Grupo");
+    return;
+  }
+  checkPendingChanges();
+  data::SClientDataSet* main = mainDataSet();
+  if (!main) return;
+  if (Lista.empty()) buildUpdateStructure();
+  TFrmGnUpdate dialog(this);
+  dialog.FStDriverDB = session_.databaseEngine;
+  QString cambios;
+  if (!FboGn_EstructurarCambios(dialog, Lista, cambios, DBQbe1->sqlUpperCase())) return;
+  if (!ui::dialogs().confirm(QStringLiteral("Realmente Desea Actualizar Toda La Selección?"),
+                             ui::application().title()))
+    return;
+  // The pairs as the dialog took them: a value that holds a comma is one value.
+  const std::vector<std::pair<QString, QString>> items = dialog.FPares;
+  main->disableControls();
+  const util::ScopeExit resume([main] { main->enableControls(); });
+  main->first();
+  while (!main->eof()) {
+    main->edit();
+    for (const auto& [name, value] : items) main->fieldByName(name).setAsString(value);
+    main->post();
+    main->next();
+  }
+  main->close();
+}
+
+void TfrmFormaMaestro::LogGeneral2Click() {
+  if (!MasterFormRights::allows(masterFormRights().edit)) {
+    warnNoRight("Usuario No Tiene Permiso De Actualización en Grupo");
+    return;
+  }
+  checkPendingChanges();
+  data::SClientDataSet* main = mainDataSet();
+  if (!main) return;
+  if (Lista.empty()) buildUpdateStructure();
+  TFrmGnUpdate dialog(this);
+  dialog.FStDriverDB = session_.databaseEngine;
+  QStringList bloqueo;
+  QString statement;
+  if (!FboGn_EstructurarUpdate(dialog, Lista, bloqueo, DBQbe1->sqlUpperCase(), sessionUser_, statement, *main)) return;
+  statement = statement.trimmed();
+  const QString failure = QStringLiteral("Error al actualizar los Registros seleccionados: \r");
+  QString serverError;
+  try {
+    std::vector<db::Variant> noArgs;
+    const db::Variant now = DCOMCnction.call(QStringLiteral("BuscarFechaServidor"), noArgs);
+    const db::Variant request =
+        groupRequest(statement, {db::Variant(sessionUser_.trimmed()), now, db::Variant(QStringLiteral("M"))});
+    if (!confirmGroupChange(QStringLiteral("Realmente Desea Actualizar Toda La Selección?"), false, request, failure,
+                            &serverError)) {
+      return;
+    }
+    callGroupMethod("EjecutarSQL", request, failure, &serverError);
+    EscribirLogGrupo(QStringLiteral("E"), statement);
+    main->close();
+  } catch (const std::exception& error) {
+    throw data::ZentioException(QStringLiteral("No fue posible actualizar la selección: \r") + serverError +
+                                QStringLiteral("\r") + ui::exceptionMessage(error));
   }
 }
 

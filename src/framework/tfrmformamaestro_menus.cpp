@@ -156,6 +156,8 @@ void TfrmFormaMaestro::buildMenus() {
   connect(Pegar1, &QAction::triggered, this, [this] { runHandler([this] { SpbPegarClick(); }); });
   connect(LogRegistro1, &QAction::triggered, this, [this] { runHandler([this] { LogRegistro1Click(); }); });
   connect(LogGeneral1, &QAction::triggered, this, [this] { runHandler([this] { LogGeneral1Click(); }); });
+  connect(LogRegistro2, &QAction::triggered, this, [this] { runHandler([this] { LogRegistro2Click(); }); });
+  connect(LogGeneral2, &QAction::triggered, this, [this] { runHandler([this] { LogGeneral2Click(); }); });
 }
 
 void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
@@ -277,7 +279,7 @@ void TfrmFormaMaestro::markLaterItems() {
                               TBtnFiltro, SpFiltroFecha}) {
     button->setEnabled(false);
   }
-  for (QAction* action : {GenerarReportes1, LogRegistro2, LogGeneral2, Texto1, MnuIExportXML}) {
+  for (QAction* action : {GenerarReportes1, Texto1, MnuIExportXML}) {
     action->setEnabled(false);
   }
 }

@@ -161,6 +161,7 @@ void TfrmFormaMaestro::finishStartUp(bool hasCompanies) {
     }
   }
   loadMenuImages(*this);
+  buildUpdateStructure();
   buildColumnJumpList();
 }
 

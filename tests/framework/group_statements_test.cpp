@@ -74,6 +74,69 @@ TEST(GroupDeleteStatement, RefusesWithoutMainTableOrJoinKeys) {
                }).isEmpty());
 }
 
+TEST(GroupUpdateStatement, OneTableSetsTheValuesThatAreSafeAndStampsTheAudit) {
+  const TArregloCamposList rows = {
+      {QStringLiteral("OBS_ERVA"), QStringLiteral("Observaciones"), QStringLiteral("S"), QStringLiteral(" O'NEIL ")},
+      {QStringLiteral("NRO_CARN"), QStringLiteral("Carné"), QStringLiteral("N"), QStringLiteral("12")},
+      {QStringLiteral("REV_ERSO"), QStringLiteral("Reverso"), QStringLiteral("S"), QStringLiteral("x; Drop table t")},
+      {QStringLiteral("COD_ARBO"), QStringLiteral("Árbol"), QStringLiteral("N"), QStringLiteral("12 OR 1=1")},
+      // The suite's decimal comma: one, to three places.
+      {QStringLiteral("RMT_NIVE"), QStringLiteral("Nivel"), QStringLiteral("N"), QStringLiteral("1,000")},
+      {QStringLiteral("FOT_EMPL"), QStringLiteral("Foto"), QString(), QStringLiteral("1")},
+      {QStringLiteral("NOM_EMPL"), QStringLiteral("Nombre"), QStringLiteral("S"), QStringLiteral("   ")},
+      {QStringLiteral("FEC_SOLI"), QStringLiteral("Fecha"), QStringLiteral("D"), QStringLiteral("2024-05-10")},
+      {QStringLiteral("VAL_DECI"), QStringLiteral("Valor"), QStringLiteral("N"), QStringLiteral("2,5")},
+  };
+  QString prefix = QStringLiteral("x");
+  EXPECT_EQ(groupUpdateStatement(QStringLiteral("SELECT * FROM NM_VOREL A WHERE A.COD_EMPR = :P_COD_EMPR AND "
+                                                "A.TIP_REGI = 'X' ORDER BY A.RMT_SOLI"),
+                                 QStringLiteral("nm_vorel"), rows, {}, QStringLiteral("PG"), &prefix),
+            QStringLiteral("UPDATE NM_VOREL\r\n"
+                           "SET OBS_ERVA = 'O''NEIL', \r\n"
+                           "NRO_CARN = 12, \r\n"
+                           "RMT_NIVE = 1.000, \r\n"
+                           "FEC_SOLI = '2024-05-10', \r\n"
+                           "VAL_DECI = 2.5, \r\n"
+                           "ACT_USUA = :PST_COD_USUA,\r\n"
+                           "ACT_HORA = :PDT_ACT_HORA,\r\n"
+                           "ACT_ESTA = :PST_ACT_ESTA\r\n"
+                           "WHERE COD_EMPR = :P_COD_EMPR AND TIP_REGI = 'X'"));
+  EXPECT_TRUE(prefix.isEmpty());
+}
+
+TEST(GroupUpdateStatement, NothingWhenNoValueGivesAnAssignment) {
+  const TArregloCamposList rows = {
+      {QStringLiteral("OBS_ERVA"), QStringLiteral("Observaciones"), QStringLiteral("S"), QStringLiteral("dRoP")},
+      {QStringLiteral("NRO_CARN"), QStringLiteral("Carné"), QStringLiteral("N"), QStringLiteral("doce")},
+  };
+  EXPECT_TRUE(groupUpdateStatement(QStringLiteral("SELECT * FROM NM_VOREL"), QStringLiteral("NM_VOREL"), rows, {},
+                                   QStringLiteral("PG"))
+                  .isEmpty());
+}
+
+TEST(GroupUpdateStatement, AJoinUpdatesTheMainTableByItsKey) {
+  const TArregloCamposList rows = {
+      {QStringLiteral("OBS_ERVA"), QStringLiteral("Observaciones"), QStringLiteral("S"), QStringLiteral("Revisado")}};
+  const QString statement = QStringLiteral(
+      "SELECT V.*, E.NOM_EMPL FROM NM_VOREL V, BI_EMPLE E WHERE V.COD_EMPR = E.COD_EMPR AND V.COD_EMPR = 1 "
+      "ORDER BY V.RMT_SOLI");
+  const QStringList keys{QStringLiteral("COD_EMPR"), QStringLiteral("RMT_SOLI")};
+  const QString set = QStringLiteral(
+      "SET MNTB.OBS_ERVA = 'Revisado', \r\nMNTB.ACT_USUA = :PST_COD_USUA,\r\nMNTB.ACT_HORA = :PDT_ACT_HORA,\r\n"
+      "MNTB.ACT_ESTA = :PST_ACT_ESTA\r\n");
+  const QString exists = QStringLiteral(
+      "WHERE EXISTS(SELECT V.COD_EMPR,V.RMT_SOLI\r\n"
+      "             FROM NM_VOREL V, BI_EMPLE E\r\n"
+      "             WHERE V.COD_EMPR = E.COD_EMPR AND V.COD_EMPR = 1"
+      "\r\rAND MNTB.COD_EMPR = V.COD_EMPR\r\rAND MNTB.RMT_SOLI = V.RMT_SOLI)");
+  QString prefix;
+  EXPECT_EQ(groupUpdateStatement(statement, QStringLiteral("NM_VOREL"), rows, keys, QStringLiteral("ORA"), &prefix),
+            QStringLiteral("UPDATE NM_VOREL MNTB\r\n") + set + exists);
+  EXPECT_EQ(prefix, QStringLiteral("MNTB."));
+  EXPECT_EQ(groupUpdateStatement(statement, QStringLiteral("NM_VOREL"), rows, keys, QStringLiteral("MSSQL")),
+            QStringLiteral("UPDATE MNTB\r\n") + set + QStringLiteral("FROM NM_VOREL MNTB\r\n") + exists);
+}
+
 TEST(GroupLogTable, IsTheStatementsTablePart) {
   EXPECT_EQ(logTablePart(QStringLiteral("DELETE\r\nNM_VOREL WHERE COD_EMPR = 1"), QStringLiteral("D")),
             QStringLiteral("NM_VOREL"));

@@ -111,7 +111,9 @@ TEST_P(MasterFormGroupTest, GeneralDeleteRunsTheStatementOnTheServerAndLogsIt) {
   form_->LogGeneral1->trigger();
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join(u'\n').toStdString();
   ASSERT_EQ(dialogs_->requests().size(), 1u);
-  EXPECT_EQ(dialogs_->requests()[0].text, QStringLiteral("Realmente Desea Borrar Toda La Selección?"));
+  // The server's count heads the question.
+  EXPECT_EQ(dialogs_->requests()[0].text,
+            QStringLiteral("Se borrará 1 registro.\nRealmente Desea Borrar Toda La Selección?"));
   EXPECT_EQ(dialogs_->requests()[0].icon, ui::MessageIcon::Question);
   EXPECT_FALSE(main_.active());
   EXPECT_EQ(count(QStringLiteral("COD_EMPR = 1 AND TIP_REGI = 'X'")), 0);
@@ -142,6 +144,9 @@ TEST_P(MasterFormGroupTest, GeneralDeleteOfAJoinDeletesTheSelectedRequestsOnly) 
   dialogs_->answerButton(ui::Button::Yes);
   form_->LogGeneral1->trigger();
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join(u'\n').toStdString();
+  EXPECT_EQ(asked(),
+            QStringList{
+                QStringLiteral("Se borrarán %1 registros.\nRealmente Desea Borrar Toda La Selección?").arg(selected)});
   EXPECT_EQ(count(QStringLiteral("1 = 1")), before - selected);
   EXPECT_EQ(count(QStringLiteral("COD_EMPR = 1")), company1 - selected);
   EXPECT_EQ(count(QStringLiteral("LOG_TIPO = 'D' AND LOG_TABL = 'NM_VOREL MNTB'"), "GN_LOGBO"), 1);
@@ -253,6 +258,14 @@ TEST_P(MasterFormGroupTest, PasteWithoutACopyFillsOnlyTheFirstTwoFieldsWithNull)
   EXPECT_TRUE(errors_[0].startsWith(QStringLiteral("Hay cambios pendientes")));
   EXPECT_EQ(main_.fieldByName(QStringLiteral("APE_EMPL")).asString(), QStringLiteral("ESCRITO"));
   main_.cancel();
+}
+
+TEST(GroupRowsText, TellsTheCountWithTheSuitesThousandsSeparator) {
+  EXPECT_EQ(TfrmFormaMaestro::groupRowsText(1234, false), QStringLiteral("Se actualizarán 1.234 registros."));
+  EXPECT_EQ(TfrmFormaMaestro::groupRowsText(1234567, true), QStringLiteral("Se borrarán 1.234.567 registros."));
+  EXPECT_EQ(TfrmFormaMaestro::groupRowsText(0, true), QStringLiteral("Se borrarán 0 registros."));
+  EXPECT_EQ(TfrmFormaMaestro::groupRowsText(1, false), QStringLiteral("Se actualizará 1 registro."));
+  EXPECT_EQ(TfrmFormaMaestro::groupRowsText(999, false), QStringLiteral("Se actualizarán 999 registros."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MasterFormGroupTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -77,6 +77,34 @@ TEST_P(EjecutarSqlTest, GroupUpdateOfAJoinRunsWithServerAuditValues) {
   EXPECT_EQ(requests("OBS_ERVA = 'Revisado' AND ACT_USUA = 'DNOMINA' AND ACT_ESTA = 'M'"), 3);
 }
 
+TEST_P(EjecutarSqlTest, ContarSqlCountsTheRowsAndChangesNothing) {
+  const auto countOf = [this](const QString& statement, std::vector<Variant> values = {}) {
+    values.insert(values.begin(), Variant(statement));
+    std::vector<Variant> args = {Variant::arrayOf(values), Variant(), Variant(QString())};
+    const Variant status = call(QStringLiteral("ContarSQL"), args);
+    return std::make_tuple(status.toInt(), args[1].isEmptyOrNull() ? -1 : args[1].toInt(), args[2].toString());
+  };
+  login(QStringLiteral("DNOMINA"), demoPassword());
+  const auto [deleteStatus, deleteRows, deleteMessage] = countOf(QString::fromLatin1(kGroupDelete));
+  EXPECT_EQ(deleteStatus, 1) << deleteMessage.toStdString();
+  EXPECT_EQ(deleteRows, 1);
+  EXPECT_EQ(requests("COD_EMPR = 1 AND TIP_REGI = 'X'"), 1);
+  const auto [updateStatus, updateRows, updateMessage] =
+      countOf(QStringLiteral("UPDATE NM_VOREL\r\nSET OBS_ERVA = 'Contado', \r\nACT_USUA = :PST_COD_USUA\r\n"
+                             "WHERE COD_EMPR = :P_COD_EMPR"),
+              {Variant(QStringLiteral("DNOMINA")), Variant(static_cast<std::int16_t>(1))});
+  EXPECT_EQ(updateStatus, 1) << updateMessage.toStdString();
+  EXPECT_EQ(updateRows, 4);
+  EXPECT_EQ(requests("OBS_ERVA = 'Contado'"), 0);
+
+  // The count answers what the run would: a user without the right learns it before being asked.
+  session() = Session{};
+  login(QStringLiteral("CNOMINA"), demoPassword());
+  const auto [refusedStatus, refusedRows, refusedMessage] = countOf(QString::fromLatin1(kGroupDelete));
+  EXPECT_EQ(refusedStatus, 0);
+  EXPECT_EQ(refusedMessage, "Usuario No Tiene Permiso De Borrado");
+}
+
 TEST_P(EjecutarSqlTest, CardNumberingNeedsThePrintRight) {
   addUser(connection(), QStringLiteral("SINIMPR"), QStringLiteral("Sin impresión"), QStringLiteral("C"),
           demoPassword());
