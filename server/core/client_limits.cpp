@@ -24,8 +24,9 @@ namespace {
 bool holdsNul(const db::Variant& value) {
   if (value.isText()) return value.toString().contains(QChar(u'\0'));
   if (value.isArray()) {
-    for (int i = value.lowBound(); i <= value.highBound(); ++i)
-      if (holdsNul(value.at(i))) return true;
+    // By count: a loop up to the high bound would step past the largest index.
+    for (int k = 0; k < value.count(); ++k)
+      if (holdsNul(value.at(value.lowBound() + k))) return true;
   }
   return false;
 }
