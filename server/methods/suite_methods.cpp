@@ -1,6 +1,7 @@
 #include "methods/suite_methods.h"
 
 #include "auth/user_directory.h"
+#include "methods/export_log.h"
 #include "methods/group_statement.h"
 #include "methods/mailbox_secret.h"
 #include "methods/method_support.h"
@@ -125,6 +126,7 @@ void registerSuiteMethods(MethodRegistry& registry) {
   registry.add(QStringLiteral("Generic"), generic);
   registry.add(QStringLiteral("BuscarPathProgramaArreglo"), buscarPathProgramaArreglo);
   registerMailboxMethods(registry);
+  registerExportLogMethods(registry);
 }
 
 }  // namespace zentio::server

@@ -93,13 +93,31 @@ void version3(Connection& connection, EngineKind engine) {
   if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
 }
 
+// ZN_EXPOR records every export a client made (RegistrarExportacion): user, program, company, kind, the fields,
+// the record count, the client's computer and the server's time, for the auditors (zentioctl exports).
+void version4(Connection& connection, EngineKind engine) {
+  using schema::bigint;
+  using schema::memo;
+  using schema::smallint;
+  using schema::text;
+  connection.execute(
+      createTableSql({"ZN_EXPOR",
+                      {text("IDE_EXPO", 40, true), text("COD_USUA", 30, true), text("COD_PROG", 40, true),
+                       smallint("COD_EMPR", true), text("TIP_EXPO", 10, true), memo("CAM_EXPO"),
+                       bigint("NUM_REGI", true), text("NOM_COMP", 100), bigint("MSE_EXPO", true)},
+                      {"IDE_EXPO"}},
+                     engine));
+  connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ZN_EXPOR_FECHA ON ZN_EXPOR (MSE_EXPO)"));
+  if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
+}
+
 struct Migration {
   int version;
   std::function<void(Connection&, EngineKind)> apply;
 };
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3}};
+  static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3}, {4, version4}};
   return all;
 }
 

@@ -179,6 +179,7 @@ void TfrmFormaMaestro::buildControls() {
   ZDtstLgFrm->SetCloseTime(60000);
 
   markLaterItems();
+  wireExports();
 }
 
 void TfrmFormaMaestro::buildAuditorPanel() {

@@ -15,6 +15,7 @@
 #include "data/tzdatasetlog.h"
 #include "db/variant.h"
 #include "dialogs/dialogs.h"
+#include "export/ui/tfrmexcelex.h"
 #include "framework/app_exception.h"
 #include "framework/session_values.h"
 #include "framework/tarreglocampos.h"
@@ -272,6 +273,14 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // Selects the grid column whose title is the caption (trimmed, first "&" removed).
   void SetupColumnaGrilla(const QString& caption);
   void zzz1Click();
+  // Exports of the main dataset (tfrmformamaestro_export.cpp): the spreadsheet ("Exportar Excel"), the database
+  // file ("Exportar MS Access"), "Texto" and "XML".
+  void SpBExcelClick();
+  void spAccessExportClick();
+  void Texto1Click();
+  void MnuIExportXMLClick();
+  // The user type, company, server log, dialogs and waiting window the exports run with.
+  exporting::ExportContext exportContext();
   void MnuIGnDigifClick();
   // "Ayuda": the program's help file, or the page that says there is none.
   void Ayuda1Click();
@@ -355,6 +364,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void buildStatusBar();
   void buildAuditorPanel();
   void markLaterItems();
+  void wireExports();
   void decorateComponents();
   void installHooks();
   void finishStartUp(bool hasCompanies);

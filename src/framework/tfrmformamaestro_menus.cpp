@@ -275,11 +275,10 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
 
 void TfrmFormaMaestro::markLaterItems() {
   // These tools are not part of this module yet: their items exist with their names and captions, disabled.
-  for (QToolButton* button : {SpdBttnCorreo, SpdBttnGraph, SpdBttnReportes, SpBAyuda, SpExportaExcel, spAccessExport,
-                              TBtnFiltro, SpFiltroFecha}) {
+  for (QToolButton* button : {SpdBttnCorreo, SpdBttnGraph, SpdBttnReportes, SpBAyuda, TBtnFiltro, SpFiltroFecha}) {
     button->setEnabled(false);
   }
-  for (QAction* action : {GenerarReportes1, Texto1, MnuIExportXML}) {
+  for (QAction* action : {GenerarReportes1}) {
     action->setEnabled(false);
   }
 }

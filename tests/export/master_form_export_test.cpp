@@ -1,0 +1,283 @@
+// The master form's exports against a real in-process server on both engines: the spreadsheet and database-file
+// buttons through the field-selection dialog, "Texto" and "XML", each file read back independently, each export
+// recorded once in the server's export log; and the server's refusal, which leaves no file behind.
+
+#include "framework/tfrmformamaestro.h"
+
+#include "auth/users.h"
+#include "core/log.h"
+#include "data/sclientdataset.h"
+#include "db/data_packet_xml.h"
+#include "export/ui/tfrmexcelex.h"
+#include "file_readers.h"
+#include "framework/master_form_rights.h"
+#include "methods/export_log.h"
+#include "qbe/tzsdbqbe.h"
+#include "support/demo_server.h"
+#include "support/test_databases.h"
+#include "ui/application.h"
+#include "ui/scripted_dialogs.h"
+
+#include <QAction>
+#include <QFile>
+#include <QJsonArray>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zentio::exporting {
+namespace {
+
+using server::testing::demoPassword;
+using server::testing::TestEngine;
+
+QStringList entries(const QListWidget& list) {
+  QStringList codes;
+  for (int i = 0; i < list.count(); ++i) codes << list.item(i)->data(Qt::UserRole).toString();
+  return codes;
+}
+
+class MasterFormExportTest : public ::testing::TestWithParam<TestEngine> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    QString why;
+    server_ = server::testing::startDemoServer(GetParam(), dir_, demoPassword(), &why);
+    if (!server_) GTEST_SKIP() << why.toStdString();
+    errorLog_ = dir_.filePath(QStringLiteral("zquerror.log"));
+    savedErrorLog_ = qgetenv("ZENTIO_ZQUERROR_LOG");
+    qputenv("ZENTIO_ZQUERROR_LOG", errorLog_.toLocal8Bit());
+    startForm();
+  }
+  void startForm() {
+    framework::SessionValues session;
+    session.protocol = QStringLiteral("DCOM");
+    session.computerName = QStringLiteral("127.0.0.1:%1").arg(server_->port());
+    session.userCodeAsPassed = QStringLiteral("CNOMINA");
+    session.passwordAsPassed = demoPassword();
+    session.permissionString = QStringLiteral("1CSSSSSNNNN");
+    session.programName = QStringLiteral("ZNmVorel");
+    session.appServerClassId = QString::fromLatin1(server::kServerClassId);
+    session.appServerProgId = QString::fromLatin1(server::kServerProgId);
+    form_ = std::make_unique<framework::TfrmFormaMaestro>();
+    main_.setProviderName(QStringLiteral("DtsPTemporal"));
+    main_.setRemoteServer(&form_->DCOMCnction);
+    main_.setCommandText(QStringLiteral("SELECT * FROM NM_VOREL"));
+    main_.setSMainTable(QStringLiteral("NM_VOREL"));
+    form_->DBQbe1->setDataset(&main_);
+    form_->dtsFrm.setDataSet(&main_);
+    form_->setSessionValues(session);
+    form_->show();
+    ASSERT_TRUE(form_->started());
+    // The initial query shows no records; the requests of the company are what a search would bring.
+    main_.close();
+    main_.setCommandText(QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = %1").arg(ui::application().tag()));
+    main_.open();
+    ASSERT_GT(main_.recordCount(), 0);
+    dialogs_->clear();
+  }
+  void TearDown() override {
+    if (!server_) return;
+    form_.reset();
+    framework::masterFormRights() = framework::MasterFormRights{};
+    main_.close();
+    server_->shutdown();
+    server::setLogEnabled(true);
+    qputenv("ZENTIO_ZQUERROR_LOG", savedErrorLog_);
+  }
+  // The errors the application's handler showed through the error library.
+  QString shownErrors() const {
+    QFile log(errorLog_);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+  }
+  std::vector<server::ExportLogEntry> logged() {
+    auto connection = server_->database().acquire();
+    return server::readExportLog(*connection, {}, {});
+  }
+  // The field dialog takes every offered field, after checking what it offers.
+  void chooseAllFields(const char* caption, bool* sawAuditFields) {
+    dialogs_->answerModal([caption, sawAuditFields](QDialog& dialog) {
+      auto& fields = dynamic_cast<TFrmExcelex&>(dialog);
+      EXPECT_EQ(fields.windowTitle(), QString::fromLatin1(caption));
+      *sawAuditFields = entries(*fields.LstDisponibles).contains(QStringLiteral("ACT_USUA"), Qt::CaseInsensitive);
+      fields.BtnAgregarTodos->click();
+      fields.BtnAceptar->click();
+    });
+  }
+
+  QTemporaryDir dir_;
+  QString errorLog_;
+  QByteArray savedErrorLog_;
+  std::unique_ptr<server::AppServer> server_;
+  ui::ScopedScriptedDialogs dialogs_;
+  data::SClientDataSet main_{QStringLiteral("QryNmVorel")};
+  std::unique_ptr<framework::TfrmFormaMaestro> form_;
+};
+
+TEST_P(MasterFormExportTest, TheSpreadsheetButtonExportsTheChosenFieldsAndRecordsTheExport) {
+  ASSERT_TRUE(form_->SpExportaExcel->isEnabled());
+  const QString target = dir_.filePath(QStringLiteral("solicitudes.xlsx"));
+  bool sawAudit = true;
+  chooseAllFields(TFrmExcelex::kCaptionExcel, &sawAudit);
+  dialogs_->answerPath(target);
+  dialogs_->answerButton(ui::Button::Ok);
+  form_->SpExportaExcel->click();
+  EXPECT_EQ(dialogs_->pendingAnswers(), 0u);
+  EXPECT_FALSE(sawAudit) << "a user of type C is offered no audit field";
+  ASSERT_EQ(dialogs_->requests().size(), 3u);
+  EXPECT_EQ(dialogs_->requests()[2].text,
+            QStringLiteral("Se ha generado el archivo Excel correctamente.\rValide por favor."));
+
+  const QJsonObject book = testing::readXlsx(target);
+  EXPECT_EQ(book[QStringLiteral("rows")].toInt(), main_.recordCount() + 1);
+  const QJsonObject cells = book[QStringLiteral("cells")].toObject();
+
+  const std::vector<server::ExportLogEntry> log = logged();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].user, QStringLiteral("CNOMINA"));
+  EXPECT_EQ(log[0].program.toUpper(), QStringLiteral("ZNMVOREL"));
+  EXPECT_EQ(log[0].company, ui::application().tag());
+  EXPECT_EQ(log[0].kind, QStringLiteral("EXCEL"));
+  EXPECT_EQ(log[0].rows, main_.recordCount());
+  EXPECT_TRUE(log[0].fields.contains(QStringLiteral("NOM_EMPL")));
+  EXPECT_FALSE(log[0].fields.contains(QStringLiteral("ACT_USUA"), Qt::CaseInsensitive));
+  // Every name in the log heads a column of the sheet, in order.
+  const QStringList fields = log[0].fields.split(QLatin1Char(','));
+  for (int c = 0; c < fields.size(); ++c) {
+    const db::Field& field = main_.fieldByName(fields[c]);
+    QString at;
+    for (int n = c + 1; n > 0; n = (n - 1) / 26) at.prepend(QChar(u'A' + (n - 1) % 26));
+    EXPECT_EQ(cells[at + QLatin1Char('1')].toObject()[QStringLiteral("v")].toString(), field.displayName());
+  }
+
+  // An auditor lists it with zentioctl, from the database itself.
+  if (GetParam() != TestEngine::Sqlite) return;
+  QProcess zentioctl;
+  zentioctl.start(QStringLiteral(ZENTIOCTL_PATH),
+                  {QStringLiteral("--db"), QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("zentio.db")),
+                   QStringLiteral("exports"), QStringLiteral("--of"), QStringLiteral("cnomina")});
+  ASSERT_TRUE(zentioctl.waitForFinished(60000));
+  ASSERT_EQ(zentioctl.exitCode(), 0) << zentioctl.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(zentioctl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], QStringLiteral("FECHA\tUSUARIO\tPROGRAMA\tEMPRESA\tTIPO\tREGISTROS\tEQUIPO\tCAMPOS"));
+  const QStringList row = lines[1].split(u'\t');
+  ASSERT_EQ(row.size(), 8);
+  EXPECT_EQ(row[1], QStringLiteral("CNOMINA"));
+  EXPECT_EQ(row[3].toInt(), ui::application().tag());
+  EXPECT_EQ(row[4], QStringLiteral("EXCEL"));
+  EXPECT_EQ(row[5].toInt(), main_.recordCount());
+  EXPECT_EQ(row[7], log[0].fields);
+}
+
+TEST_P(MasterFormExportTest, TextAndXmlWriteTheMainDatasetAndTheXmlLoadsBackEqual) {
+  ASSERT_TRUE(form_->Texto1->isEnabled());
+  ASSERT_TRUE(form_->MnuIExportXML->isEnabled());
+  const QString text = dir_.filePath(QStringLiteral("solicitudes.txt"));
+  dialogs_->answerPath(text);
+  form_->Texto1->trigger();
+  QFile file(text);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_EQ(lines.size(), main_.recordCount() + 1);  // the last line ends too
+  EXPECT_EQ(lines[0].count('\t'), main_.fieldCount() - 3 - 1) << "no audit fields for a user who is no auditor";
+
+  const QString xml = dir_.filePath(QStringLiteral("solicitudes.xml"));
+  dialogs_->answerPath(xml);
+  form_->MnuIExportXML->trigger();
+  db::ClientDataSet loaded(QStringLiteral("Cargado"));
+  db::loadFromXmlFile(loaded, xml);
+  const db::DataPacket before = main_.packet();
+  const db::DataPacket after = loaded.packet();
+  ASSERT_EQ(after.fields.size(), before.fields.size());
+  ASSERT_EQ(after.rows.size(), before.rows.size());
+  for (std::size_t r = 0; r < before.rows.size(); ++r) {
+    for (std::size_t c = 0; c < before.fields.size(); ++c) {
+      SCOPED_TRACE(before.fields[c].name.toStdString());
+      EXPECT_EQ(before.rows[r][c].isNull(), after.rows[r][c].isNull());
+      if (!before.rows[r][c].isNull()) {
+        EXPECT_TRUE(before.rows[r][c].sameValue(after.rows[r][c])) << before.rows[r][c].toDisplayString().toStdString();
+      }
+    }
+  }
+  const std::vector<server::ExportLogEntry> log = logged();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].kind, QStringLiteral("TEXTO"));
+  EXPECT_EQ(log[1].kind, QStringLiteral("XML"));
+  EXPECT_EQ(log[1].rows, main_.recordCount());
+}
+
+TEST_P(MasterFormExportTest, TheDatabaseFileHoldsTheRequestsTable) {
+  ASSERT_TRUE(form_->spAccessExport->isEnabled());
+  const QString target = dir_.filePath(QStringLiteral("solicitudes.accdb"));
+  bool sawAudit = true;
+  chooseAllFields(TFrmExcelex::kCaptionAccess, &sawAudit);
+  dialogs_->answerPath(target);
+  form_->spAccessExport->click();
+  EXPECT_EQ(dialogs_->pendingAnswers(), 0u);
+  const QJsonObject file = testing::readSqlite(target, QStringLiteral("QryNmVorel"));
+  EXPECT_TRUE(file[QStringLiteral("tables")].toObject()[QStringLiteral("QryNmVorel")].toString().startsWith(
+      QStringLiteral("CREATE TABLE QryNmVorel (")));
+  EXPECT_EQ(file[QStringLiteral("rows")].toArray().size(), main_.recordCount());
+  const std::vector<server::ExportLogEntry> log = logged();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].kind, QStringLiteral("ACCESS"));
+}
+
+TEST_P(MasterFormExportTest, TheServerRefusesAnExportTheGrantsNoLongerAllowAndNoFileIsWritten) {
+  // The print right is taken away after the login: the button is still enabled, the server decides.
+  {
+    auto connection = server_->database().acquire();
+    server::grantRights(*connection, QStringLiteral("CNOMINA"), QStringLiteral("ZNmVorel"), ui::application().tag(),
+                        QStringLiteral("consult"));
+  }
+  const QString target = dir_.filePath(QStringLiteral("solicitudes.xlsx"));
+  bool sawAudit = true;
+  chooseAllFields(TFrmExcelex::kCaptionExcel, &sawAudit);
+  dialogs_->answerPath(target);
+  form_->SpExportaExcel->click();
+  EXPECT_EQ(dialogs_->pendingAnswers(), 0u);
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(logged().empty());
+  EXPECT_TRUE(shownErrors().contains(QStringLiteral("no tiene permiso para exportar"))) << shownErrors().toStdString();
+  // Texts and XML need only the consult right; without it they stop too.
+  {
+    auto connection = server_->database().acquire();
+    server::grantRights(*connection, QStringLiteral("CNOMINA"), QStringLiteral("ZNmVorel"), ui::application().tag(),
+                        QStringLiteral("none"));
+  }
+  const QString text = dir_.filePath(QStringLiteral("solicitudes.txt"));
+  dialogs_->answerPath(text);
+  form_->Texto1->trigger();
+  EXPECT_EQ(dialogs_->pendingAnswers(), 0u);
+  EXPECT_FALSE(QFile::exists(text));
+  EXPECT_TRUE(logged().empty());
+}
+
+TEST_P(MasterFormExportTest, AUserWithoutThePrintRightFindsTheExportButtonsDisabled) {
+  const std::int16_t company = ui::application().tag();
+  form_.reset();
+  framework::masterFormRights() = framework::MasterFormRights{};
+  main_.close();
+  {
+    auto connection = server_->database().acquire();
+    server::grantRights(*connection, QStringLiteral("CNOMINA"), QStringLiteral("ZNmVorel"), company,
+                        QStringLiteral("SSSSNNNNN"));
+  }
+  startForm();
+  ASSERT_EQ(ui::application().tag(), company);
+  EXPECT_FALSE(form_->SpExportaExcel->isEnabled());
+  EXPECT_FALSE(form_->spAccessExport->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MasterFormExportTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         [](const ::testing::TestParamInfo<TestEngine>& row) {
+                           return server::testing::engineName(row.param);
+                         });
+
+}  // namespace
+}  // namespace zentio::exporting
