@@ -281,6 +281,13 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void MnuIExportXMLClick();
   // The user type, company, server log, dialogs and waiting window the exports run with.
   exporting::ExportContext exportContext();
+  exporting::ExportContext plainExportContext();
+  // The export dataset of a statement override: a dataset of the form named after the program, else
+  // CdsTmpExpExcel.
+  data::SClientDataSet& exportDataSet();
+  // The calculated-field event of the export dataset when it carries the level codes 1 to 7: the level names come
+  // from the organisation-tree data module, which this program has not.
+  static void ExpExcelOnCalcFields(db::DataSet& dataSet);
   void MnuIGnDigifClick();
   // "Ayuda": the program's help file, or the page that says there is none.
   void Ayuda1Click();

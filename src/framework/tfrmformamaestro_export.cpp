@@ -56,12 +56,15 @@ exporting::ExportContext TfrmFormaMaestro::exportContext() {
   return context;
 }
 
-void TfrmFormaMaestro::SpBExcelClick() {
-  checkPendingChanges();
-  db::DataSet* exported = mainDataSet();
-  if (!exported) throw Exception(kNoDataSet);
-  if (!exported->active() || exported->isEmpty()) throw Exception(kNoRecords);
-  exporting::PStGn_CamposExp(*exported, session_.userTypeLetter, exportContext());
+// The text and XML exports ask with the form's save dialog caption.
+exporting::ExportContext TfrmFormaMaestro::plainExportContext() {
+  exporting::ExportContext context = exportContext();
+  context.prompts.saveFile = [ask = context.prompts.saveFile,
+                              caption = Exportar.caption](exporting::SaveFileQuestion question) {
+    question.caption = caption;
+    return ask(question);
+  };
+  return context;
 }
 
 void TfrmFormaMaestro::spAccessExportClick() {
@@ -75,7 +78,7 @@ void TfrmFormaMaestro::Texto1Click() {
   checkPendingChanges();
   db::DataSet* exported = mainDataSet();
   if (!exported) throw Exception(kNoDataSet);
-  const exporting::ExportContext context = exportContext();
+  const exporting::ExportContext context = plainExportContext();
   exporting::exportText(*exported, masterFormRights().auditor, context.prompts, context.log, context.company);
 }
 
@@ -83,7 +86,7 @@ void TfrmFormaMaestro::MnuIExportXMLClick() {
   checkPendingChanges();
   data::SClientDataSet* exported = mainDataSet();
   if (!exported) throw Exception(kNoDataSet);
-  const exporting::ExportContext context = exportContext();
+  const exporting::ExportContext context = plainExportContext();
   exporting::exportXml(*exported, context.prompts, context.log, context.company);
 }
 

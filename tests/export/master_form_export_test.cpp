@@ -7,6 +7,7 @@
 #include "auth/users.h"
 #include "core/log.h"
 #include "data/sclientdataset.h"
+#include "data/tzdatasettoexportlist.h"
 #include "db/data_packet_xml.h"
 #include "export/ui/tfrmexcelex.h"
 #include "file_readers.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -75,7 +77,8 @@ class MasterFormExportTest : public ::testing::TestWithParam<TestEngine> {
     ASSERT_TRUE(form_->started());
     // The initial query shows no records; the requests of the company are what a search would bring.
     main_.close();
-    main_.setCommandText(QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = %1").arg(ui::application().tag()));
+    main_.setCommandText(
+        QStringLiteral("SELECT * FROM NM_VOREL WHERE NM_VOREL.COD_EMPR = %1").arg(ui::application().tag()));
     main_.open();
     ASSERT_GT(main_.recordCount(), 0);
     dialogs_->clear();
@@ -272,6 +275,106 @@ TEST_P(MasterFormExportTest, AUserWithoutThePrintRightFindsTheExportButtonsDisab
   ASSERT_EQ(ui::application().tag(), company);
   EXPECT_FALSE(form_->SpExportaExcel->isEnabled());
   EXPECT_FALSE(form_->spAccessExport->isEnabled());
+}
+
+TEST_P(MasterFormExportTest, ADetailDatasetIsExportedWithTheMainConditionsInTheMainOrder) {
+  const std::int16_t company = ui::application().tag();
+  main_.close();
+  main_.setCommandText(
+      QStringLiteral("SELECT * FROM NM_VOREL WHERE NM_VOREL.COD_EMPR = %1 ORDER BY NM_VOREL.NOM_EMPL DESC")
+          .arg(company));
+  main_.open();
+  data::SClientDataSet detail(QStringLiteral("QryDetalle"));
+  detail.setProviderName(QStringLiteral("DtsPTemporal"));
+  detail.setRemoteServer(&form_->DCOMCnction);
+  detail.setCommandText(QStringLiteral("SELECT NM_VOREL.COD_EMPR, NM_VOREL.NOM_EMPL FROM NM_VOREL"));
+  bool ranBefore = false;
+  data::TFrmCliAncestro::ExportarConDetalle_Agregar(&detail, QStringLiteral("Detalle de solicitudes"),
+                                                    [&ranBefore](db::ClientDataSet&) { ranBefore = true; });
+  struct Forget {
+    data::SClientDataSet* dataSet;
+    ~Forget() { data::TFrmCliAncestro::ExportarConDetalle_Eliminar(dataSet); }
+  } forget{&detail};
+
+  QString caption;
+  QStringList options;
+  dialogs_->answerModal([&](QDialog& dialog) {
+    caption = dialog.windowTitle();
+    for (int i = 0; auto* radio = dialog.findChild<QRadioButton*>(QStringLiteral("rdgTipSele_%1").arg(i)); ++i)
+      options << radio->text();
+    dialog.findChild<QRadioButton*>(QStringLiteral("rdgTipSele_1"))->setChecked(true);
+    dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+  });
+  bool sawAudit = false;
+  chooseAllFields(TFrmExcelex::kCaptionExcel, &sawAudit);
+  const QString target = dir_.filePath(QStringLiteral("detalle.xlsx"));
+  dialogs_->answerPath(target);
+  dialogs_->answerButton(ui::Button::Ok);
+  form_->SpExportaExcel->click();
+  EXPECT_EQ(dialogs_->pendingAnswers(), 0u);
+  EXPECT_EQ(caption, QStringLiteral("Exportar a Excel"));
+  EXPECT_EQ(options, (QStringList{QStringLiteral("Exportación estándar"), QStringLiteral("Detalle de solicitudes")}));
+  EXPECT_TRUE(ranBefore);
+
+  // Only the company's requests, in the main query's order: the main dataset's rows one for one.
+  const QJsonObject cells = testing::readXlsx(target)[QStringLiteral("cells")].toObject();
+  ASSERT_EQ(detail.recordCount(), main_.recordCount());
+  int row = 2;
+  for (main_.first(); !main_.eof(); main_.next(), ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(cells[QStringLiteral("A%1").arg(row)].toObject()[QStringLiteral("v")].toDouble(), company);
+    EXPECT_EQ(cells[QStringLiteral("B%1").arg(row)].toObject()[QStringLiteral("v")].toString(),
+              main_.fieldByName(QStringLiteral("NOM_EMPL")).asString().trimmed());
+  }
+  EXPECT_FALSE(cells.contains(QStringLiteral("A%1").arg(row)));
+  auto connection = server_->database().acquire();
+  EXPECT_GT(connection->query(QStringLiteral("SELECT COUNT(*) FROM NM_VOREL")).rows.at(0).at(0).toInt(),
+            main_.recordCount());
+
+  // Closing the choice exports nothing.
+  dialogs_->clear();
+  dialogs_->answerCancel();
+  form_->SpExportaExcel->click();
+  EXPECT_EQ(dialogs_->requests().size(), 1u);
+  EXPECT_EQ(logged().size(), 1u);
+}
+
+TEST_P(MasterFormExportTest, AnExportStatementOfTheFormRunsWithTheMainConditions) {
+  form_->gStSqlExcel = QStringLiteral("SELECT NM_VOREL.COD_EMPR, NM_VOREL.NOM_EMPL, NM_VOREL.RMT_SOLI FROM NM_VOREL");
+  main_.fieldByName(QStringLiteral("NOM_EMPL")).setDisplayLabel(QStringLiteral("Nombre"));
+  QStringList offered;
+  dialogs_->answerModal([&offered](QDialog& dialog) {
+    auto& fields = dynamic_cast<TFrmExcelex&>(dialog);
+    offered = entries(*fields.LstDisponibles);
+    fields.BtnAgregarTodos->click();
+    fields.BtnAceptar->click();
+  });
+  const QString target = dir_.filePath(QStringLiteral("propia.xlsx"));
+  dialogs_->answerPath(target);
+  dialogs_->answerButton(ui::Button::Ok);
+  form_->SpExportaExcel->click();
+  EXPECT_EQ(dialogs_->pendingAnswers(), 0u);
+  EXPECT_EQ(offered, (QStringList{"COD_EMPR", "NOM_EMPL", "RMT_SOLI"}));
+  const QJsonObject book = testing::readXlsx(target);
+  EXPECT_EQ(book[QStringLiteral("rows")].toInt(), main_.recordCount() + 1);
+  // The export dataset takes the main dataset's labels.
+  EXPECT_EQ(book[QStringLiteral("cells")].toObject()[QStringLiteral("B1")].toObject()[QStringLiteral("v")].toString(),
+            QStringLiteral("Nombre"));
+  EXPECT_EQ(form_->gStSqlExcel,
+            QStringLiteral("SELECT NM_VOREL.COD_EMPR, NM_VOREL.NOM_EMPL, NM_VOREL.RMT_SOLI FROM NM_VOREL"));
+  EXPECT_FALSE(form_->CdsTmpExpExcel.active());
+}
+
+TEST_P(MasterFormExportTest, AnExportStatementWithABinaryColumnStopsBeforeAnyDialog) {
+  form_->gStSqlExcel = QStringLiteral(
+      "SELECT NM_VOREL.COD_EMPL, BI_FOEMP.FOT_EMPL FROM NM_VOREL LEFT JOIN BI_FOEMP ON BI_FOEMP.COD_EMPR = "
+      "NM_VOREL.COD_EMPR AND BI_FOEMP.COD_EMPL = NM_VOREL.COD_EMPL");
+  form_->SpExportaExcel->click();
+  EXPECT_TRUE(dialogs_->requests().empty());
+  EXPECT_TRUE(shownErrors().contains(QStringLiteral(
+      "Error al Exportar a Excel: La consulta tiene campos Binarios los cuales no pueden ser exportados")))
+      << shownErrors().toStdString();
+  EXPECT_TRUE(logged().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MasterFormExportTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
