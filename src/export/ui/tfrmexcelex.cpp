@@ -3,7 +3,7 @@
 #include "export/export_fields.h"
 #include "export/tscexcelexport.h"
 #include "export/tzaccessexport.h"
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
