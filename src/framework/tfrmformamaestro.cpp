@@ -17,6 +17,7 @@
 #include "ui/application.h"
 #include "ui/focus_order.h"
 #include "ui/suite_colors.h"
+#include "ui/suite_library.h"
 #include "ui/tdbedit.h"
 #include "ui/tdbradiogroup.h"
 #include "ui/tzentiodbgrid.h"
@@ -180,6 +181,7 @@ void TfrmFormaMaestro::buildControls() {
 
   markLaterItems();
   wireExports();
+  wireTools();
 }
 
 void TfrmFormaMaestro::buildAuditorPanel() {

@@ -19,6 +19,7 @@
 #include "framework/app_exception.h"
 #include "framework/session_values.h"
 #include "framework/tarreglocampos.h"
+#include "framework/tools_menu.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,7 @@ class QToolBar;
 class QToolButton;
 
 namespace zentio::ui {
+class SuiteLibrary;
 class TDBEdit;
 class TDBRadioGroup;
 class TZentioDBgrid;
@@ -289,6 +291,22 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // from the organisation-tree data module, which this program has not.
   static void ExpExcelOnCalcFields(db::DataSet& dataSet);
   void MnuIGnDigifClick();
+  // The tools menu (tfrmformamaestro_tools.cpp): "&Correo", the three submenus of stored items, the column sum and
+  // the calculator, built at start-up after the rights; and the export items of "Exportar".
+  QAction* Correo2 = nullptr;
+  QAction* SumatoriaColumna1 = nullptr;
+  QAction* Calculadora1 = nullptr;
+  QAction* ExportaraExcel1 = nullptr;
+  QAction* ExportaraMSAccess1 = nullptr;
+  ToolSubmenu Reportes, Graficas, Word;
+  void buildToolsMenu();
+  // The fixed items again, and the stored ones when asked (the first query, and after the tools' actions).
+  void refreshToolSubmenu(ToolSubmenu& submenu, bool withStoredItems);
+  void refreshToolSubmenus();
+  void Correo2Click();
+  void SpdBttnGraphClick();
+  void GenerarReportes1Click();
+  void SumatoriaColumnaClick();
   // "Ayuda": the program's help file, or the page that says there is none.
   void Ayuda1Click();
   // "Acerca de ZentiO" and the product image: the about box with the login's and the session's versions.
@@ -372,6 +390,12 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void buildAuditorPanel();
   void markLaterItems();
   void wireExports();
+  void wireTools();
+  // An export of an add-in library, loaded on first use and held; a library that cannot be loaded raises the
+  // message, a missing export answers nullptr.
+  QFunctionPointer addinExport(std::unique_ptr<ui::SuiteLibrary>& library, const char* name, const char* missing,
+                               const char* exportName);
+  void callGraphLibrary(const char* exportName);
   void decorateComponents();
   void installHooks();
   void finishStartUp(bool hasCompanies);
@@ -419,6 +443,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   TCaptura* ownLookupList_ = nullptr;  // a child of the form
   // While a group delete runs record by record, the form asks nothing per record.
   bool groupDeleting_ = false;
+  std::unique_ptr<ui::SuiteLibrary> mailLibrary_, graphLibrary_, reportLibrary_;
 };
 
 }  // namespace zentio::framework

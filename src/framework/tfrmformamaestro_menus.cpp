@@ -275,11 +275,8 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
 
 void TfrmFormaMaestro::markLaterItems() {
   // These tools are not part of this module yet: their items exist with their names and captions, disabled.
-  for (QToolButton* button : {SpdBttnCorreo, SpdBttnGraph, SpdBttnReportes, SpBAyuda, TBtnFiltro, SpFiltroFecha}) {
+  for (QToolButton* button : {SpdBttnReportes, SpBAyuda, TBtnFiltro, SpFiltroFecha}) {
     button->setEnabled(false);
-  }
-  for (QAction* action : {GenerarReportes1}) {
-    action->setEnabled(false);
   }
 }
 
@@ -308,8 +305,9 @@ void TfrmFormaMaestro::QBE1Click() {
 void TfrmFormaMaestro::DBQbe1Click() {
   checkPendingChanges();
   if (Bandera) {
-    // The run-time reports, graphs and merge submenus are built here once the tools menu exists.
+    // The stored items of the reports, graphs and merge submenus come with the first query.
     Bandera = false;
+    refreshToolSubmenus();
   }
   DBGFrm->setFocusPolicy(DBGFrm->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : Qt::NoFocus);
   ScBFrm->hide();

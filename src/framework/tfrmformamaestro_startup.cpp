@@ -163,6 +163,7 @@ void TfrmFormaMaestro::finishStartUp(bool hasCompanies) {
   loadMenuImages(*this);
   buildUpdateStructure();
   buildColumnJumpList();
+  buildToolsMenu();
 }
 
 }  // namespace zentio::framework

@@ -18,11 +18,13 @@
 #include "support/test_databases.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
+#include "ui/tzentiodbgrid.h"
 
 #include <QAction>
 #include <QFile>
 #include <QJsonArray>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -375,6 +377,95 @@ TEST_P(MasterFormExportTest, AnExportStatementWithABinaryColumnStopsBeforeAnyDia
       "Error al Exportar a Excel: La consulta tiene campos Binarios los cuales no pueden ser exportados")))
       << shownErrors().toStdString();
   EXPECT_TRUE(logged().empty());
+}
+
+QStringList captions(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* action : menu.actions()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return texts;
+}
+
+TEST_P(MasterFormExportTest, TheToolsMenuHasItsItemsAndSubmenusEnabledLikeTheirButtons) {
+  EXPECT_EQ(captions(*form_->Correo1), (QStringList{"&Correo", "-", "&Reportes", "&Graficas", "Combinación con &Word",
+                                                    "-", "&Sumatoria Columna", "Calculadora"}));
+  EXPECT_EQ(captions(*form_->Exportar1), (QStringList{"Texto", "XML", "&Exportar a Excel", "Exportar a MS Acces&s"}));
+  for (const framework::ToolSubmenu* submenu : {&form_->Reportes, &form_->Graficas, &form_->Word}) {
+    EXPECT_EQ(captions(*submenu->menu), (QStringList{"&Insertar", "&Eliminar", "E&ditar"}));
+  }
+  EXPECT_EQ(form_->Reportes.menu->menuAction()->isEnabled(), form_->SpdBttnReportes->isEnabled());
+  EXPECT_TRUE(form_->Graficas.menu->menuAction()->isEnabled());
+  EXPECT_TRUE(form_->ExportaraExcel1->isEnabled());
+  EXPECT_FALSE(form_->zzz1->isVisible());
+  for (QAction* item : {form_->Correo2, form_->SumatoriaColumna1, form_->Calculadora1, form_->ExportaraExcel1})
+    EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+}
+
+TEST_P(MasterFormExportTest, StoredGraphsFollowTheFixedItemsAfterTheFirstQuery) {
+  {
+    auto connection = server_->database().acquire();
+    for (int n = 1; n <= 3; ++n) {
+      connection->execute(QStringLiteral("INSERT INTO GN_DGRAF (FOR_DGRA, RMT_DGRA, NOM_DGRA) VALUES ('ZNmVorel', %1, "
+                                         "'Gráfica %1')")
+                              .arg(n));
+    }
+  }
+  dialogs_->answerCancel();  // the query dialog
+  form_->QBE1->trigger();
+  EXPECT_EQ(captions(*form_->Graficas.menu),
+            (QStringList{"&Insertar", "&Eliminar", "E&ditar", "-", "&1 Gráfica 1", "&2 Gráfica 2", "&3 Gráfica 3"}));
+  int opened = 0;
+  form_->Graficas.OnItem = [&opened](int number) { opened = number; };
+  form_->Graficas.menu->actions().at(5)->trigger();
+  EXPECT_EQ(opened, 2);
+}
+
+TEST_P(MasterFormExportTest, AMissingAddInLibraryGivesItsMessage) {
+  form_->Graficas.menu->actions().at(0)->trigger();  // "&Insertar"
+  EXPECT_TRUE(
+      shownErrors().contains(QStringLiteral("No se ha sido posible cargar la librería Gráficos: ZQurGrafica.dll.")))
+      << shownErrors().toStdString();
+  form_->GenerarReportes1->trigger();
+  EXPECT_TRUE(
+      shownErrors().contains(QStringLiteral("No se ha sido posible cargar la librería de Reportes: ZQuManRepo.dll.")));
+  form_->Correo2->trigger();
+  EXPECT_TRUE(
+      shownErrors().contains(QStringLiteral("No se ha sido posible cargar la librería de Correos: ZQuCorreo.dll.")));
+}
+
+TEST_P(MasterFormExportTest, TheColumnSumAddsTheGridsColumnOnTheServer) {
+  const auto focusColumn = [this](const char* name) {
+    for (int c = 0; c < form_->DBGFrm->model()->columnCount(); ++c) {
+      const db::Field* field = form_->DBGFrm->columnField(c);
+      if (field && field->fieldName() == QLatin1String(name)) {
+        form_->DBGFrm->show();
+        form_->DBGFrm->setFocus();
+        form_->DBGFrm->setCurrentIndex(form_->DBGFrm->model()->index(0, c));
+        return true;
+      }
+    }
+    return false;
+  };
+  auto connection = server_->database().acquire();
+  const int expected =
+      connection
+          ->query(QStringLiteral("SELECT SUM(NRO_CARN) FROM NM_VOREL WHERE COD_EMPR = %1").arg(ui::application().tag()))
+          .rows.at(0)
+          .at(0)
+          .toInt();
+  ASSERT_TRUE(focusColumn("NRO_CARN"));
+  ASSERT_EQ(form_->focusWidget(), form_->DBGFrm);
+  main_.fieldByName(QStringLiteral("NRO_CARN")).setDisplayLabel(QStringLiteral("Número de Carné"));
+  dialogs_->answerButton(ui::Button::Ok);
+  form_->SumatoriaColumna1->trigger();
+  ASSERT_EQ(dialogs_->requests().size(), 1u);
+  EXPECT_EQ(dialogs_->requests()[0].text, QStringLiteral("Número de Carné : %1").arg(expected));
+  EXPECT_EQ(dialogs_->requests()[0].icon, ui::MessageIcon::Information);
+
+  dialogs_->clear();
+  ASSERT_TRUE(focusColumn("NOM_EMPL"));
+  form_->SumatoriaColumna1->trigger();
+  EXPECT_TRUE(dialogs_->requests().empty());
+  EXPECT_TRUE(shownErrors().contains(QStringLiteral("Funcionalidad No Aplica Para Este Tipo de Dato!!!")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MasterFormExportTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -1,0 +1,31 @@
+#pragma once
+
+// The exports of the add-in libraries of the tools menu, with C linkage, as the master form calls them. The
+// window is the form's native window; the server is the form's connection; texts travel as UTF-16 with their
+// length.
+
+#include <cstdint>
+
+namespace zentio::data {
+class AppServerDispatch;
+}
+namespace zentio::db {
+class DataSet;
+}
+
+extern "C" {
+// libZQuCorreo.so: compose a message with the current selection attached.
+using FGenerarCorreoFn = void(std::uintptr_t window, zentio::data::AppServerDispatch* server, const char16_t* program,
+                              int programLength, const char16_t* statement, int statementLength,
+                              const char16_t* password, int passwordLength, const char16_t* user, int userLength);
+// libZQurGrafica.so: a new graph of the selection; edit and delete a stored one; open a stored one.
+using FGenerarGraficaFn = void(std::uintptr_t window, zentio::data::AppServerDispatch* server,
+                               zentio::db::DataSet* dataSet, const char16_t* user, int userLength,
+                               const char16_t* program, int programLength);
+using FEditarGraficaDinamicaFn = void(std::uintptr_t window, zentio::data::AppServerDispatch* server,
+                                      const char16_t* program, int programLength);
+using FAbrirGraficaDinamicaFn = void(std::uintptr_t window, zentio::data::AppServerDispatch* server, std::int16_t graph,
+                                     zentio::db::DataSet* dataSet, const char16_t* program, int programLength);
+// libZQuManRepo.so: the report manager.
+using MostrarPantallaFn = void();
+}
