@@ -38,8 +38,7 @@ int exports(CommandContext& context) {
     } else if (a[i] == QLatin1String("--of") && i + 1 < a.size()) {
       user = a[++i];
     } else {
-      context.err << "usage: zentioctl " << kUsage << "\n";
-      return 2;
+      return context.usageError(kUsage);
     }
   }
   std::unique_ptr<zentio::server::Database> database = context.openDatabase();
