@@ -25,9 +25,8 @@ Report FrxCarAnve::buildTemplate() {
   banner.source = PictureSource::Stored;
   banner.data = bannerPicture();
 
-  auto& visitor = card.add<MemoObject>(kVisitorTitle, 13.1, 2.0, 61, 10);
-  visitor.text = QStringLiteral("TARJETA DE INGRESO VISITANTE ESPECIAL");
-  visitor.font = arialFont(10, true, kRed);
+  auto& visitor = memo(card, kVisitorTitle, 13.1, 2.0, 61, 10, QStringLiteral("TARJETA DE INGRESO VISITANTE ESPECIAL"),
+                       arialFont(10, true, kRed));
   visitor.hAlign = HAlign::Center;
 
   auto& companyPicture = card.add<PictureObject>(kCompanyPicture, 0, 0, 25, 20);
@@ -36,44 +35,30 @@ Report FrxCarAnve::buildTemplate() {
   companyPicture.fieldName = QStringLiteral("BMP_REPO");
   companyPicture.center = true;
 
-  auto& companyName = card.add<MemoObject>(kCompanyName, 26.4, 0, 48, 20);
-  companyName.text = QStringLiteral("[QryGnEmpre.\"NOM_EMPR\"]");
-  companyName.font = arialFont(10, true);
+  auto& companyName =
+      memo(card, kCompanyName, 26.4, 0, 48, 20, QStringLiteral("[QryGnEmpre.\"NOM_EMPR\"]"), arialFont(10, true));
   companyName.hAlign = HAlign::Justify;
 
-  auto& name = card.add<MemoObject>(kName, 0, 20, 70, 5);
-  name.text = QStringLiteral("[Trim(QryNmVorel.\"NOM_EMPL\")] [Trim(QryNmVorel.\"APE_EMPL\")]");
-  name.font = arialFont(10, true);
+  memo(card, kName, 0, 20, 70, 5, QStringLiteral("[Trim(QryNmVorel.\"NOM_EMPL\")] [Trim(QryNmVorel.\"APE_EMPL\")]"),
+       arialFont(10, true));
 
   // The front always calls the document a citizen's card, whatever the request's document type.
-  auto& documentLabel = card.add<MemoObject>(kDocumentLabel, 0, 26.3, 10, 4);
-  documentLabel.text = QStringLiteral("C.C.");
-  documentLabel.font = arialFont(8);
+  memo(card, kDocumentLabel, 0, 26.3, 10, 4, QStringLiteral("C.C."), arialFont(8));
 
-  auto& identification = card.add<MemoObject>(kIdentification, 12, 26.3, 29, 4);
-  identification.text = QStringLiteral("[QryNmVorel.\"COD_EMPL\"]");
-  identification.font = arialFont(8);
+  memo(card, kIdentification, 12, 26.3, 29, 4, QStringLiteral("[QryNmVorel.\"COD_EMPL\"]"), arialFont(8));
 
-  auto& bloodLabel = card.add<MemoObject>(kBloodLabel, 42, 26.3, 7, 4);
-  bloodLabel.text = QStringLiteral("RH");
-  bloodLabel.font = arialFont(8);
+  memo(card, kBloodLabel, 42, 26.3, 7, 4, QStringLiteral("RH"), arialFont(8));
 
   // The factor is stored as "RH+" or "RH-": its third character is the sign.
-  auto& bloodGroup = card.add<MemoObject>(kBloodGroup, 50, 26.3, 10, 4);
-  bloodGroup.text = QStringLiteral("[QryNmVorel.\"GRU_SANG\"] [Copy(QryNmVorel.\"FAC_SANG\", 3, 1)]");
-  bloodGroup.font = arialFont(8);
+  memo(card, kBloodGroup, 50, 26.3, 10, 4,
+       QStringLiteral("[QryNmVorel.\"GRU_SANG\"] [Copy(QryNmVorel.\"FAC_SANG\", 3, 1)]"), arialFont(8));
 
-  auto& unit = card.add<MemoObject>(kUnit, 0, 33.4, 70, 9);
-  unit.text = QStringLiteral("[QryNmVorel.\"DtfNmbNive\"]");
-  unit.font = arialFont(8);
+  memo(card, kUnit, 0, 33.4, 70, 9, QStringLiteral("[QryNmVorel.\"DtfNmbNive\"]"), arialFont(8));
 
-  auto& observations = card.add<MemoObject>(kObservations, 0, 32.1, 100, 13);
-  observations.text = QStringLiteral("[QryNmVorel.\"OBS_ERVA\"]");
-  observations.font = arialFont(8);
+  memo(card, kObservations, 0, 32.1, 100, 13, QStringLiteral("[QryNmVorel.\"OBS_ERVA\"]"), arialFont(8));
 
-  auto& strip = card.add<MemoObject>(kFunctionsStrip, 0, 43, 100, 5);
-  strip.text = QStringLiteral("FUNCIONES DE POLICIA JUDICIAL");
-  strip.font = arialFont(10, true);
+  auto& strip =
+      memo(card, kFunctionsStrip, 0, 43, 100, 5, QStringLiteral("FUNCIONES DE POLICIA JUDICIAL"), arialFont(10, true));
   strip.hAlign = HAlign::Center;
   strip.fill = kOrange;
   strip.align = BandAlign::Bottom;

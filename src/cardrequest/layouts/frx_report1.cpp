@@ -38,26 +38,23 @@ Report FrxReport1::buildTemplate() {
   photo.fieldName = QStringLiteral("fot_empl");
   photo.center = true;
 
-  auto& name = card.add<MemoObject>(kName, 2, 67, 51, 4);
-  name.text = QStringLiteral("[Trim(QryNmVorel.\"NOM_EMPL\")] [Trim(QryNmVorel.\"APE_EMPL\")] ");
-  name.font = arialFont(8, true, Qt::white);
+  auto& name = memo(card, kName, 2, 67, 51, 4,
+                    QStringLiteral("[Trim(QryNmVorel.\"NOM_EMPL\")] [Trim(QryNmVorel.\"APE_EMPL\")] "),
+                    arialFont(8, true, Qt::white));
   name.hAlign = HAlign::Center;
   name.frame.bottom = true;
   name.frame.color = Qt::white;
 
-  auto& position = card.add<MemoObject>(kPosition, 2, 72, 51, 3.5);
-  position.text = QStringLiteral("[Trim(QryBiCargo.\"NOM_CARG\")]");
-  position.font = arialFont(7, true, Qt::white);
+  auto& position = memo(card, kPosition, 2, 72, 51, 3.5, QStringLiteral("[Trim(QryBiCargo.\"NOM_CARG\")]"),
+                        arialFont(7, true, Qt::white));
   position.hAlign = HAlign::Center;
 
-  auto& identification = card.add<MemoObject>(kIdentification, 2, 76, 51, 3.5);
-  identification.text = QStringLiteral("[") + kIdentificationVariable + QStringLiteral("]");
-  identification.font = position.font;
+  auto& identification = memo(card, kIdentification, 2, 76, 51, 3.5,
+                              QStringLiteral("[") + kIdentificationVariable + QStringLiteral("]"), position.font);
   identification.hAlign = HAlign::Center;
 
-  auto& blood = card.add<MemoObject>(kBlood, 2, 79, 51, 3.5);
-  blood.text = QStringLiteral("[") + kBloodVariable + QStringLiteral("]");
-  blood.font = position.font;
+  auto& blood =
+      memo(card, kBlood, 2, 79, 51, 3.5, QStringLiteral("[") + kBloodVariable + QStringLiteral("]"), position.font);
   blood.hAlign = HAlign::Center;
   return layout;
 }

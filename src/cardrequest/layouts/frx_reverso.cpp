@@ -23,9 +23,7 @@ Report FrxReverso::buildTemplate() {
   card.dataSetName = card_data::kQryNmVorel;
   card.spaceBefore = 5;
 
-  auto& issued = card.add<MemoObject>(kIssueLine, 2, 1, 48, 5);
-  issued.text = QStringLiteral("Expedido: [Date]");
-  issued.font = arialFont(8, true);
+  auto& issued = memo(card, kIssueLine, 2, 1, 48, 5, QStringLiteral("Expedido: [Date]"), arialFont(8, true));
   issued.hAlign = HAlign::Justify;
 
   // Black until a card's template gives it a colour.
@@ -34,9 +32,8 @@ Report FrxReverso::buildTemplate() {
 
   // Centred across the band's width (2.5 mm on each side of 95 mm); it keeps its designed top, which lies on the
   // page, rather than the middle of a band that reaches past the paper's edge.
-  auto& message = card.add<MemoObject>(kMessage, 2.5, 6.7, 95, 38);
-  message.text = QStringLiteral("[") + kMessageVariable + QStringLiteral("]");
-  message.font = arialFont(7);
+  auto& message = memo(card, kMessage, 2.5, 6.7, 95, 38, QStringLiteral("[") + kMessageVariable + QStringLiteral("]"),
+                       arialFont(7));
   message.hAlign = HAlign::Justify;
   return layout;
 }

@@ -24,14 +24,6 @@ const QString kFueImprCount = QStringLiteral("gInFueImpr");
 const QString kNfuImprCount = QStringLiteral("gInNfuImpr");
 const QString kTotalCount = QStringLiteral("gInTotalCa");
 
-MemoObject& memo(Band& band, const QString& name, double l, double t, double w, double h, const QString& text,
-                 const FontStyle& font) {
-  auto& m = band.add<MemoObject>(name, l, t, w, h);
-  m.text = text;
-  m.font = font;
-  return m;
-}
-
 // A label of the request block: the literal text, 10 pt bold.
 void label(Band& band, const QString& name, double l, double t, double w, const QString& text) {
   memo(band, name, l, t, w, 5, text, arialFont(10, true));
