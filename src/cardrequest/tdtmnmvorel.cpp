@@ -123,6 +123,15 @@ TDtmNmVorel::~TDtmNmVorel() {
 // ---- datasets ----
 
 void TDtmNmVorel::defineDataSets() {
+  defineRequestDataSet();
+  definePersonDataSets();
+  definePhotoDataSet();
+  defineReferenceDataSets();
+  defineCardDataSets();
+}
+
+// The requests: the statement with its engine sections and the persistent fields.
+void TDtmNmVorel::defineRequestDataSet() {
   QryNmVorel.setProviderName(QStringLiteral("DtsPNmVorel"));
   QryNmVorel.setSMainTable(QStringLiteral("NM_VOREL"));
   setStatement(
@@ -135,7 +144,10 @@ void TDtmNmVorel::defineDataSets() {
                       "RUT_FOFI {FI}"),
        QStringLiteral("FROM NM_VOREL")});
   defineRequestFields();
+}
 
+// What a request's lookups read of the person: the unit's name, the employee, the blood data and the active contract.
+void TDtmNmVorel::definePersonDataSets() {
   QryGnNivel.setProviderName(QStringLiteral("DtsPGnNivel"));
   setStatement(
       QryGnNivel,
@@ -181,7 +193,9 @@ void TDtmNmVorel::defineDataSets() {
     person->paramByName(QStringLiteral("PSMCOD_EMPR")).setDataType(FieldType::SmallInt);
     person->paramByName(QStringLiteral("PFLCOD_EMPL")).setDataType(FieldType::Float);
   }
+}
 
+void TDtmNmVorel::definePhotoDataSet() {
   // The photo's statement belongs to its provider on the server.
   QryBiFoemp.setProviderName(QStringLiteral("DtsPBiFoemp"));
   QryBiFoemp.setSMainTable(QStringLiteral("BI_FOEMP"));
@@ -194,7 +208,10 @@ void TDtmNmVorel::defineDataSets() {
   addField(QryBiFoemp, QStringLiteral("ACT_HORA"), FieldType::DateTime, 0, {}, true);
   addField(QryBiFoemp, QStringLiteral("ACT_ESTA"), FieldType::FixedChar, 1, {}, true);
   DtsFoto.setDataSet(&QryBiFoemp);
+}
 
+// The person's earlier request, the company and the position.
+void TDtmNmVorel::defineReferenceDataSets() {
   QryConsulNMVOREL.setProviderName(QStringLiteral("DtsPConsulNMVOREL"));
   QryConsulNMVOREL.params().add(QStringLiteral("P_COD_EMPR"), FieldType::SmallInt);
   QryConsulNMVOREL.params().add(QStringLiteral("P_COD_EMPL"), FieldType::Float);
@@ -221,7 +238,10 @@ void TDtmNmVorel::defineDataSets() {
   QryBiCargo.paramByName(QStringLiteral("P_COD_EMPR")).setDataType(FieldType::SmallInt);
   QryBiCargo.paramByName(QStringLiteral("P_COD_CARG")).setDataType(FieldType::String);
   addField(QryBiCargo, QStringLiteral("NOM_CARG"), FieldType::String, 40);
+}
 
+// The card numbers, the digital flags and the logo of a portrait-card run.
+void TDtmNmVorel::defineCardDataSets() {
   QryNroCarnMax.setProviderName(QStringLiteral("DtsPNroCarnMax"));
   setStatement(QryNroCarnMax, {QStringLiteral("SELECT {IF ORACLE}CAST(MAX(NRO_CARN) AS NUMBER(5,0)) NRO_CARN{FI} "
                                               "{IF MSSQL}CAST(MAX(NRO_CARN) AS SMALLINT) AS NRO_CARN{FI}"),

@@ -127,6 +127,11 @@ class TDtmNmVorel : public QObject {
 
  private:
   void defineDataSets();
+  void defineRequestDataSet();
+  void definePersonDataSets();
+  void definePhotoDataSet();
+  void defineReferenceDataSets();
+  void defineCardDataSets();
   void defineRequestFields();
   void bindHandlers();
   void unbindHandlers();

@@ -115,16 +115,33 @@ TFrmNmVorel::~TFrmNmVorel() {
   Foto_ = nullptr;
 }
 
+namespace {
+
+// A caption of the record view, which gives the focus to its control.
+ui::TLabel* recordLabel(QWidget* view, const char* name, const QString& caption, QWidget* focus) {
+  auto* l = named(new ui::TLabel(caption, view), name);
+  l->setFocusControl(focus);
+  return l;
+}
+
+}  // namespace
+
 void TFrmNmVorel::buildRecordView() {
   QWidget* view = ScBFrm->widget();
-  auto* grid = new QGridLayout(view);
-  db::DataSource& source = dtsFrm;
-  const auto label = [view](const char* name, const QString& caption, QWidget* focus) {
-    auto* l = named(new ui::TLabel(caption, view), name);
-    l->setFocusControl(focus);
-    return l;
-  };
+  buildSelectors(view);
+  buildRequestFields(view);
+  buildRecordButtons(view);
+  layOutRecordView(view);
+  orderRecordViewTabs();
 
+  // Hidden until a template or the photo file mode asks for them.
+  for (QWidget* hidden : std::initializer_list<QWidget*>{DBMemo1, DBMemo2, LblReverso, LblObservaciones, ExpFoto})
+    hidden->hide();
+}
+
+// The register type, document type and template selectors, and the photo beside them.
+void TFrmNmVorel::buildSelectors(QWidget* view) {
+  db::DataSource& source = dtsFrm;
   DBRgrTipRegi = bound(named(new ui::TDBRadioGroup(view), "DBRgrTipRegi"), source, "TIP_REGI");
   DBRgrTipRegi->setTitle(QStringLiteral("  Tipo Registro  "));
   DBRgrTipRegi->setItems({QStringLiteral("&Empleado"), QStringLiteral("&Externo")});
@@ -149,7 +166,11 @@ void TFrmNmVorel::buildRecordView() {
                            QStringLiteral("X"), QStringLiteral("E")});
   DBRgrTipCarn->setColumns(2);
   DBRgrTipCarn->OnChange = [this](ui::TDBRadioGroup&) { DBRgrTipCarnChange(); };
+}
 
+// The request's fields, the print button and the template texts.
+void TFrmNmVorel::buildRequestFields(QWidget* view) {
+  db::DataSource& source = dtsFrm;
   DBChkFueImpr = bound(named(new ui::TDBCheckBox(view), "DBChkFueImpr"), source, "FUE_IMPR");
   DBChkFueImpr->setText(QStringLiteral("Fue Impreso"));
   DBChkFueImpr->setValueChecked(QStringLiteral("S"));
@@ -186,7 +207,10 @@ void TFrmNmVorel::buildRecordView() {
   DBEdit1 = bound(named(new ui::TDBEdit(view), "DBEdit1"), source, "NRO_CARN");
   DBEdit2 = bound(named(new ui::TDBEdit(view), "DBEdit2"), source, "RUT_FOFI");
   setWritable(*DBEdit2, false);
+}
 
+// The photo buttons, the notes button and the two lookups.
+void TFrmNmVorel::buildRecordButtons(QWidget* view) {
   SpdBtnFoto = named(new QToolButton(view), "SpdBtnFoto");
   SpdBtnFoto->setToolTip(QStringLiteral("Cargar Foto / Archivo"));
   SpdBtnFoto->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
@@ -205,22 +229,24 @@ void TFrmNmVorel::buildRecordView() {
   ZNotas1->setDataSet(&dtm_.QryNmVorel);
   ZPFCodEmpl = named(new framework::TZPField(view), "ZPFCodEmpl");
   ZPFRmtNive = named(new framework::TZPField(view), "ZPFRmtNive");
+}
 
-  Label9 = label("Label9", QStringLiteral("Nro. Contrato"), DBEdtNroCont);
-  Label1 = label("Label1", QStringLiteral("Identificación"), DBEdtCodEmpl);
-  Label7 = label("Label7", QStringLiteral("Dependencia"), DBEdtRmtNive);
-  LblReverso = label("LblReverso", QStringLiteral("Reverso"), DBMemo1);
-  LblObservaciones = label("LblObservaciones", QStringLiteral("Observaciones"), DBMemo2);
-  LblRutFofi = label("LblRutFofi", QStringLiteral("Ruta Foto Física"), DBEdit2);
+// Selectors and photo on top, the person's data in two columns below, the template texts last.
+void TFrmNmVorel::layOutRecordView(QWidget* view) {
+  auto* grid = new QGridLayout(view);
+  Label9 = recordLabel(view, "Label9", QStringLiteral("Nro. Contrato"), DBEdtNroCont);
+  Label1 = recordLabel(view, "Label1", QStringLiteral("Identificación"), DBEdtCodEmpl);
+  Label7 = recordLabel(view, "Label7", QStringLiteral("Dependencia"), DBEdtRmtNive);
+  LblReverso = recordLabel(view, "LblReverso", QStringLiteral("Reverso"), DBMemo1);
+  LblObservaciones = recordLabel(view, "LblObservaciones", QStringLiteral("Observaciones"), DBMemo2);
+  LblRutFofi = recordLabel(view, "LblRutFofi", QStringLiteral("Ruta Foto Física"), DBEdit2);
 
-  // Layout: selectors and photo on top, the person's data in two columns below,
-  // the template texts last.
   grid->addWidget(DBRgrTipRegi, 0, 0);
   grid->addWidget(DBRgrTipDocu, 0, 1);
   grid->addWidget(DBRgrTipCarn, 0, 2, 1, 2);
   grid->addWidget(Foto_, 0, 4, 4, 1);
   grid->addWidget(DBChkFueImpr, 1, 0);
-  grid->addWidget(label("Label10", QStringLiteral("Motivo Solicitud"), DBMemMotSoli), 2, 0);
+  grid->addWidget(recordLabel(view, "Label10", QStringLiteral("Motivo Solicitud"), DBMemMotSoli), 2, 0);
   grid->addWidget(DBMemMotSoli, 2, 1, 1, 3);
   grid->addWidget(Label9, 3, 0);
   grid->addWidget(DBEdtNroCont, 3, 1);
@@ -230,15 +256,15 @@ void TFrmNmVorel::buildRecordView() {
   person->addWidget(ZPFCodEmpl);
   person->addWidget(ZNotas1);
   grid->addLayout(person, 4, 1);
-  grid->addWidget(label("Label2", QStringLiteral("Nombres"), DBEdtNomEmpl), 5, 0);
+  grid->addWidget(recordLabel(view, "Label2", QStringLiteral("Nombres"), DBEdtNomEmpl), 5, 0);
   grid->addWidget(DBEdtNomEmpl, 5, 1);
-  grid->addWidget(label("Label3", QStringLiteral("Apellidos"), DBEdtApeEmpl), 6, 0);
+  grid->addWidget(recordLabel(view, "Label3", QStringLiteral("Apellidos"), DBEdtApeEmpl), 6, 0);
   grid->addWidget(DBEdtApeEmpl, 6, 1);
-  grid->addWidget(label("Label4", QStringLiteral("Grupo Sanguíneo"), DBCmbGruSang), 5, 2);
+  grid->addWidget(recordLabel(view, "Label4", QStringLiteral("Grupo Sanguíneo"), DBCmbGruSang), 5, 2);
   grid->addWidget(DBCmbGruSang, 5, 3);
-  grid->addWidget(label("Label5", QStringLiteral("Factor Sanguíneo"), DBCmbFacSang), 6, 2);
+  grid->addWidget(recordLabel(view, "Label5", QStringLiteral("Factor Sanguíneo"), DBCmbFacSang), 6, 2);
   grid->addWidget(DBCmbFacSang, 6, 3);
-  grid->addWidget(label("Label6", QStringLiteral("Nombre Empresa"), DBEdtNomEmpr), 7, 0);
+  grid->addWidget(recordLabel(view, "Label6", QStringLiteral("Nombre Empresa"), DBEdtNomEmpr), 7, 0);
   grid->addWidget(DBEdtNomEmpr, 7, 1, 1, 3);
   grid->addWidget(Label7, 8, 0);
   auto* unit = new QHBoxLayout;
@@ -251,7 +277,7 @@ void TFrmNmVorel::buildRecordView() {
   grid->addWidget(DBMemo1, 9, 1, 1, 3);
   grid->addWidget(LblObservaciones, 10, 0);
   grid->addWidget(DBMemo2, 10, 1, 1, 3);
-  grid->addWidget(label("Label8", QStringLiteral("Número de Carné"), DBEdit1), 11, 0);
+  grid->addWidget(recordLabel(view, "Label8", QStringLiteral("Número de Carné"), DBEdit1), 11, 0);
   grid->addWidget(DBEdit1, 11, 1);
   grid->addWidget(LblRutFofi, 12, 0);
   grid->addWidget(DBEdit2, 12, 1, 1, 3);
@@ -264,17 +290,15 @@ void TFrmNmVorel::buildRecordView() {
   for (ui::TDBMemo* memo : {DBMemMotSoli, DBMemo1, DBMemo2})
     memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 2 * memo->frameWidth() + 8);
   grid->setVerticalSpacing(3);
+}
 
+void TFrmNmVorel::orderRecordViewTabs() {
   const std::vector<QWidget*> tabOrder = {DBRgrTipRegi,   DBRgrTipDocu, Foto_,        DBRgrTipCarn, DBChkFueImpr,
                                           DBMemMotSoli,   DBEdtNroCont, DBEdtCodEmpl, DBEdtNomEmpl, DBEdtApeEmpl,
                                           DBCmbGruSang,   DBCmbFacSang, DBEdtNomEmpr, DBEdtRmtNive, DBEdtDtfNmbNive,
                                           BitBtnImprimir, DBMemo1,      DBMemo2,      DBEdit1,      DBEdit2,
                                           SpdBtnFoto,     ExpFoto,      ZNotas1,      ZPFCodEmpl,   ZPFRmtNive};
   for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
-
-  // Hidden until a template or the photo file mode asks for them.
-  for (QWidget* hidden : std::initializer_list<QWidget*>{DBMemo1, DBMemo2, LblReverso, LblObservaciones, ExpFoto})
-    hidden->hide();
 }
 
 void TFrmNmVorel::buildGridColumns() {

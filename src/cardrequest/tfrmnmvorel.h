@@ -157,6 +157,11 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
  private:
   void showDocument(const QString& layoutName, report::Document document, bool setUpPrinter);
   void buildRecordView();
+  void buildSelectors(QWidget* view);
+  void buildRequestFields(QWidget* view);
+  void buildRecordButtons(QWidget* view);
+  void layOutRecordView(QWidget* view);
+  void orderRecordViewTabs();
   void buildGridColumns();
   void wireLookups();
   void wireHelpLinks();

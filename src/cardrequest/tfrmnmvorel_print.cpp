@@ -48,23 +48,102 @@ QString logoFileName(const QString& serverPath) {
   return name;
 }
 
+// The company's print settings as the server keeps them (LeerArchivoIni); false when the server could not be
+// asked, which the remote call has already told the user.
+bool readPrintSettings(TFrmNmVorel& form, std::int16_t company, util::IniFile& settings) {
+  QString error;
+  db::Variant outputs;
+  if (form.ExecRemoteFunction(QStringLiteral("LeerArchivoIni"),
+                              db::Variant::arrayOf({db::Variant(company), db::Variant(form.gBoDigiDian)}), error,
+                              outputs) != 0) {
+    return false;
+  }
+  if (outputs.isArray() && outputs.count() > 0) settings.loadFromText(outputs.at(outputs.lowBound()).toDisplayString());
+  return true;
+}
+
+// A portrait-card run hands out numbers from the one the dialog chose on; 0 when the company has used the last
+// number, so that the first request to number stops the run.
+void startNumbering(TDtmNmVorel& dm, const TFrmNmImpCa& dialog) {
+  const int next = dialog.gBoInicializa ? dialog.gSmNroCarneIni : dialog.gSmNroCarne + 1;
+  dm.gSmNroCarn = next > TDtmNmVorel::kLastCardNumber ? std::int16_t{0} : static_cast<std::int16_t>(next);
+  dm.gBoMedida = true;
+  dm.gBoInicializa = dialog.gBoInicializa;
+}
+
+// Checks the logo the dialog names on the server (ValidarImagen) and copies it into this user's local folder;
+// answers the local file.
+QString fetchLogo(TFrmNmVorel& form, const QString& logoPath) {
+  if (logoPath.isEmpty()) throw Exception(kEmptyLogoError);
+  QString error;
+  db::Variant outputs;
+  if (form.ExecRemoteFunction(QStringLiteral("ValidarImagen"), db::Variant::arrayOf({db::Variant(logoPath)}), error,
+                              outputs) != 0) {
+    throw Exception(error);
+  }
+
+  const QString fileName = logoFileName(logoPath);
+  if (fileName.isEmpty()) throw Exception(kEmptyLogoError);
+  const QString folder = localLogoFolder();
+  if (!QDir().mkpath(folder)) throw Exception(kLogoTransferError + folder);
+  const QString localLogo = folder + QLatin1Char('/') + fileName;
+
+  std::vector<db::Variant> args{db::Variant::arrayOf({db::Variant(QStringLiteral("GetFile")), db::Variant(logoPath)}),
+                                db::Variant()};
+  int status = 0;
+  try {
+    status = form.DCOMCnction.call(QStringLiteral("Generic"), args).toInt();
+  } catch (const std::exception& e) {
+    throw Exception(kLogoTransferError + ui::exceptionMessage(e));
+  }
+  const db::Variant& answer = args[1];
+  if (status != 0) {
+    throw Exception(kLogoTransferError + (answer.isArray() && answer.count() > 0
+                                              ? answer.at(answer.lowBound()).toDisplayString()
+                                              : QString()));
+  }
+  if (!answer.isArray() || answer.count() < 2) {
+    throw Exception(kLogoTransferError + QStringLiteral("Error: Archivo no recuperado"));
+  }
+  QFile file(localLogo);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(answer.at(answer.lowBound() + 1).toBytes()) < 0) {
+    throw Exception(kLogoTransferError + file.errorString());
+  }
+  return localLogo;
+}
+
+// The server keeps the logo path for the next print; only this key is sent, the rest of its settings stay.
+void rememberLogoPath(TFrmNmVorel& form, std::int16_t company, const QString& logoPath) {
+  util::IniFile remembered;
+  remembered.writeString(kMedida, kRutaLogo, logoPath);
+  const QString text = remembered.toText();
+  if (text.isEmpty()) return;
+  QString error;
+  db::Variant outputs;
+  form.ExecRemoteFunction(QStringLiteral("GuardarArchivoIni"),
+                          db::Variant::arrayOf({db::Variant(text), db::Variant(company)}), error, outputs);
+}
+
+// The local logo as the one record of the portrait card's logo dataset.
+void loadLogo(TDtmNmVorel& dm, const QString& localLogo) {
+  QFile logo(localLogo);
+  if (!logo.open(QIODevice::ReadOnly)) throw Exception(kLogoTransferError + logo.errorString());
+  dm.CdsLogoEmpr.append();
+  dm.CdsLogoEmpr.fieldByName(QStringLiteral("IMG_LOGO")).setAsBytes(logo.readAll());
+  dm.CdsLogoEmpr.post();
+}
+
 }  // namespace
 
 void TFrmNmVorel::BitBtnImprimirClick() {
   TDtmNmVorel& dm = dtm_;
   const std::int16_t company = ui::application().tag();
+  util::IniFile settings;
+  if (!readPrintSettings(*this, company, settings)) return;
+
   // A window of its own: the screen disables itself, and with it every child window, while a modal form shows.
   auto dialog = std::make_unique<TFrmNmImpCa>();
-
-  QString error;
-  db::Variant outputs;
-  if (ExecRemoteFunction(QStringLiteral("LeerArchivoIni"),
-                         db::Variant::arrayOf({db::Variant(company), db::Variant(gBoDigiDian)}), error, outputs) != 0) {
-    return;
-  }
-  util::IniFile settings;
-  if (outputs.isArray() && outputs.count() > 0) settings.loadFromText(outputs.at(outputs.lowBound()).toDisplayString());
-
   dialog->gSmNroCarne = dm.ObtenerNroCarne();
   dialog->SetRutaLogo(settings.readString(kMedida, kRutaLogo));
   if (ui::dialogs().showModal(*dialog) != static_cast<int>(ui::Button::Ok)) return;
@@ -81,46 +160,8 @@ void TFrmNmVorel::BitBtnImprimirClick() {
 
   QString localLogo;
   if (cara == TFrmNmImpCa::kMedida) {
-    // 0 when the company has used the last number: the first request to number stops the run.
-    const int next = dialog->gBoInicializa ? dialog->gSmNroCarneIni : dialog->gSmNroCarne + 1;
-    dm.gSmNroCarn = next > TDtmNmVorel::kLastCardNumber ? std::int16_t{0} : static_cast<std::int16_t>(next);
-    dm.gBoMedida = true;
-    dm.gBoInicializa = dialog->gBoInicializa;
-    if (logoPath.isEmpty()) throw Exception(kEmptyLogoError);
-
-    if (ExecRemoteFunction(QStringLiteral("ValidarImagen"), db::Variant::arrayOf({db::Variant(logoPath)}), error,
-                           outputs) != 0) {
-      throw Exception(error);
-    }
-
-    const QString fileName = logoFileName(logoPath);
-    if (fileName.isEmpty()) throw Exception(kEmptyLogoError);
-    const QString folder = localLogoFolder();
-    if (!QDir().mkpath(folder)) throw Exception(kLogoTransferError + folder);
-    localLogo = folder + QLatin1Char('/') + fileName;
-
-    std::vector<db::Variant> args{db::Variant::arrayOf({db::Variant(QStringLiteral("GetFile")), db::Variant(logoPath)}),
-                                  db::Variant()};
-    int status = 0;
-    try {
-      status = DCOMCnction.call(QStringLiteral("Generic"), args).toInt();
-    } catch (const std::exception& e) {
-      throw Exception(kLogoTransferError + ui::exceptionMessage(e));
-    }
-    const db::Variant& answer = args[1];
-    if (status != 0) {
-      throw Exception(kLogoTransferError + (answer.isArray() && answer.count() > 0
-                                                ? answer.at(answer.lowBound()).toDisplayString()
-                                                : QString()));
-    }
-    if (!answer.isArray() || answer.count() < 2) {
-      throw Exception(kLogoTransferError + QStringLiteral("Error: Archivo no recuperado"));
-    }
-    QFile file(localLogo);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(answer.at(answer.lowBound() + 1).toBytes()) < 0) {
-      throw Exception(kLogoTransferError + file.errorString());
-    }
+    startNumbering(dm, *dialog);
+    localLogo = fetchLogo(*this, logoPath);
   }
   dialog.reset();
 
@@ -135,15 +176,7 @@ void TFrmNmVorel::BitBtnImprimirClick() {
     return;
   }
 
-  // The server keeps the logo path for the next print; only this key is sent, the rest of its settings stay.
-  util::IniFile remembered;
-  remembered.writeString(kMedida, kRutaLogo, logoPath);
-  const QString text = remembered.toText();
-  if (!text.isEmpty()) {
-    ExecRemoteFunction(QStringLiteral("GuardarArchivoIni"),
-                       db::Variant::arrayOf({db::Variant(text), db::Variant(company)}), error, outputs);
-  }
-
+  rememberLogoPath(*this, company, logoPath);
   const util::ScopeExit emptyLogo([&dm] {
     try {
       if (dm.CdsLogoEmpr.state() != db::DataSetState::Browse) dm.CdsLogoEmpr.cancel();
@@ -152,11 +185,7 @@ void TFrmNmVorel::BitBtnImprimirClick() {
       // Nothing to keep: the next run fills the logo again.
     }
   });
-  QFile logo(localLogo);
-  if (!logo.open(QIODevice::ReadOnly)) throw Exception(kLogoTransferError + logo.errorString());
-  dm.CdsLogoEmpr.append();
-  dm.CdsLogoEmpr.fieldByName(QStringLiteral("IMG_LOGO")).setAsBytes(logo.readAll());
-  dm.CdsLogoEmpr.post();
+  loadLogo(dm, localLogo);
 
   FrxReport1 layout(dm.cardReportData());
   presentReport(FrxReport1::kReportName, layout.prepare());
