@@ -1,9 +1,9 @@
 #include "export/ui/tfrmexcelex.h"
 
+#include "dialogs/dialogs.h"
 #include "export/export_fields.h"
 #include "export/tscexcelexport.h"
 #include "export/tzaccessexport.h"
-#include "dialogs/dialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
