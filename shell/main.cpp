@@ -31,7 +31,7 @@ QString askPassword(const ShellOptions& options, const QString& user) {
 }
 
 int writeScreenshot(ShellWindow& window, const QString& file) {
-  window.show();
+  window.open();
   // Let the layout place the module's window and the module take its size before the picture is taken.
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   const bool saved = window.grab().save(file, "PNG");
@@ -94,6 +94,6 @@ int main(int argc, char** argv) {
   values.password.fill(QChar(u'\0'));
 
   if (!options.screenshot.isEmpty()) return writeScreenshot(window, options.screenshot);
-  window.show();
+  window.open();
   return QApplication::exec();
 }

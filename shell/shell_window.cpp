@@ -55,11 +55,21 @@ void ShellWindow::loadModule(const SessionValues& v) {
   window->setAttribute(Qt::WA_NativeWindow, false);
   window->setParent(area_, Qt::Widget);
   window->setAutoFillBackground(true);
-  window->show();
+  // Hidden on purpose until open(): a child that has a native window and was never hidden by hand would be shown
+  // with the area.
+  window->hide();
   moduleWindow_ = window;
   setWindowTitle(window->windowTitle().isEmpty() ? QStringLiteral("Zentio")
                                                  : QStringLiteral("Zentio - ") + window->windowTitle());
   forwardSize();
+}
+
+void ShellWindow::open() {
+  show();
+  // The module's form is shown on its own, once the shell window is: its start-up runs on that show and may wait
+  // in a dialog (a refused login), whose event loop must not run inside the shell window's own show, which walks
+  // its children by plain pointers while objects that loop deletes may be among them.
+  if (moduleWindow_) moduleWindow_->show();
 }
 
 void ShellWindow::unloadModule() {

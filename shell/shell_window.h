@@ -25,6 +25,8 @@ class ShellWindow : public QMainWindow {
   // Loads the module and embeds its window. Throws std::runtime_error when the module gives no window.
   void loadModule(const SessionValues& values);
   QWidget* moduleWindow() const { return moduleWindow_; }
+  // Shows the shell window, then the module's window in it.
+  void open();
   void unloadModule();
 
  protected:

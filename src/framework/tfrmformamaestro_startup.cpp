@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSysInfo>
+#include <QThread>
+#include <QTimer>
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -68,6 +70,16 @@ void loadMenuImages(TfrmFormaMaestro& form) {
   };
   for (const auto& [action, glyph] : images) action->setIcon(masterFormIcon(glyph));
   form.QBE1->setIcon(form.DBQbe1->icon());
+}
+
+// The application ends. A host whose event loop has not started yet (a shell showing the screen before it runs its
+// loop) would not see an exit asked now, so the exit waits for that loop.
+void endApplication() {
+  if (QThread::currentThread()->loopLevel() > 0) {
+    QCoreApplication::exit(0);
+    return;
+  }
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
 }  // namespace
@@ -130,7 +142,7 @@ void TfrmFormaMaestro::FormCreate() {
   if (SessionSteps.evaluate && !SessionSteps.evaluate(*this)) {
     // Access denied: the session start has told the user; the application ends.
     if (OnSessionStarted) OnSessionStarted(session_);
-    QCoreApplication::exit(0);
+    endApplication();
     return;
   }
   const bool hasCompanies = SessionSteps.apply ? SessionSteps.apply(*this) : true;

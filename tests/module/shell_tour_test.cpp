@@ -266,6 +266,27 @@ TEST_P(ShellTour, TheReadmesTourEndsWithoutACrash) {
   EXPECT_EQ(shell_.exitCode(), 0) << shell_.readAllStandardError().toStdString();
 }
 
+// A wrong password: the server's refusal is shown, and once it is answered the shell ends, normally.
+TEST_P(ShellTour, AFailedLoginIsToldAndTheShellEndsNormally) {
+  QProcessEnvironment env = environment();
+  env.insert("ZENTIO_TEST_SHELL_PASSWORD", password_ + QStringLiteral("-mal"));
+  shell_.setProcessEnvironment(env);
+  shell_.start(ZENTIO_SHELL_PATH,
+               {"--computer", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--user", "CNOMINA", "--permissions",
+                "1CSSSSSSSSS", "--password-env", "ZENTIO_TEST_SHELL_PASSWORD"});
+  ASSERT_TRUE(shell_.waitForStarted(10000));
+  const QString refusal = waitWindow(QStringLiteral("^GESTION"), true, kStartTimeoutMs);
+  ASSERT_FALSE(refusal.isEmpty()) << "no refusal shown: " << shell_.readAllStandardError().toStdString();
+  pause(1000);
+  screenshot(QStringLiteral("acceso-denegado"));
+  xdotool({"windowfocus", refusal});
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(shell_.waitForFinished(kStepTimeoutMs)) << "the shell stays open after the refusal";
+  EXPECT_EQ(shell_.exitStatus(), QProcess::NormalExit)
+      << "the shell crashed: " << shell_.readAllStandardError().toStdString();
+  EXPECT_EQ(shell_.exitCode(), 0) << shell_.readAllStandardError().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ShellTour, testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          [](const testing::TestParamInfo<TestEngine>& row) {
                            return zentio::server::testing::engineName(row.param);
