@@ -107,6 +107,9 @@ void TFrmNmVorel::SpdBtnFotoClick() {
     foto_.loadFromBytes(bytes);
     photo.fieldByName(QStringLiteral("FOT_EMPL")).setAsBytes(bytes);
     photo.post();
+    // A refusal answered by taking the server's row back leaves that row in edit, for a correction this loader
+    // never makes.
+    if (editing(photo)) photo.cancel();
   } catch (const std::exception& error) {
     if (editing(photo)) photo.cancel();
     // The screen shows the stored photo again, not the one the server did not take.

@@ -6,10 +6,12 @@
 
 #include "cardrequest/layouts/frx_car_anve.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -137,6 +139,58 @@ TEST_P(CardFormPhotoTest, RefusedPhotosChangeNothing) {
     EXPECT_EQ(storedPhoto(), before);
     EXPECT_EQ(dtm().QryBiFoemp.state(), db::DataSetState::Browse);
     EXPECT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Browse);
+  }
+}
+
+// The server refuses the new photo (a rule of the database here): whatever the user answers in the reconcile
+// dialog, the refused photo leaves the screen and nothing of it is left to be sent again.
+TEST_P(CardFormPhotoTest, APhotoTheServerRefusesIsTakenBackOnScreen) {
+  if (GetParam() == TestEngine::Sqlite) {
+    execute(
+        QStringLiteral("CREATE TRIGGER REFUSE_PHOTO BEFORE UPDATE ON BI_FOEMP BEGIN "
+                       "SELECT RAISE(ABORT, 'foto rechazada'); END"));
+  } else {
+    execute(
+        QStringLiteral("CREATE FUNCTION REFUSE_PHOTO() RETURNS trigger AS $$ BEGIN "
+                       "RAISE EXCEPTION 'foto rechazada'; END $$ LANGUAGE plpgsql"));
+    execute(QStringLiteral(
+        "CREATE TRIGGER REFUSE_PHOTO BEFORE UPDATE ON BI_FOEMP FOR EACH ROW EXECUTE FUNCTION REFUSE_PHOTO()"));
+  }
+  const QByteArray before = storedPhoto();
+  ASSERT_FALSE(before.isEmpty()) << "the demo person has a photo";
+  const QSize shown = form().Foto().image().size();
+  ASSERT_FALSE(shown.isEmpty());
+  ASSERT_NE(shown, QSize(400, 500));
+  struct Case {
+    const char* answer;  // the reconcile dialog's choice; none closes it with its cancel button
+    bool told;           // the failed load is reported (a choice that drops the change is the user's own)
+  };
+  const Case cases[] = {{"", true},          {"rbSkip", true},    {"rbAbort", true},
+                        {"rbCancel", false}, {"rbCorrect", true}, {"rbRefresh", false}};
+  for (const Case& c : cases) {
+    const char* answer = c.answer;
+    SCOPED_TRACE(*answer ? answer : "closed");
+    clearErrors();
+    dialogs().answerFiles({bitmap(QStringLiteral("nueva.bmp"), 400, 500)});
+    dialogs().answerModal([answer](QDialog& reconcile) {
+      if (!*answer) {
+        reconcile.reject();
+        return;
+      }
+      reconcile.findChild<QRadioButton*>(QString::fromLatin1(answer))->setChecked(true);
+      reconcile.accept();
+    });
+    form().SpdBtnFoto->click();
+    ASSERT_EQ(errors().size(), c.told ? 1 : 0) << errors().join(u'\n').toStdString();
+    if (c.told) {
+      EXPECT_TRUE(errors().front().startsWith(QStringLiteral("Problemas Actualizando Foto Del Empleado")))
+          << errors().front().toStdString();
+    }
+    EXPECT_EQ(storedPhoto(), before);
+    EXPECT_EQ(form().Foto().image().size(), shown) << "the refused photo stays on screen";
+    EXPECT_EQ(dtm().QryBiFoemp.state(), db::DataSetState::Browse);
+    EXPECT_EQ(dtm().QryBiFoemp.changeCount(), 0) << "the refused photo waits to be sent again";
+    EXPECT_EQ(dtm().QryBiFoemp.fieldByName(QStringLiteral("FOT_EMPL")).value().toBytes(), before);
   }
 }
 
