@@ -272,6 +272,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   QAction* menuOfMnemonic(const QKeyEvent& key) const;
   // Escape in the record view cancels the insert or edit of the record on screen.
   bool RecordViewKeyDown(int key);
+  // A key that would change the record on screen, typed by a user without the edit right, is told, not dropped.
+  bool refuseTypingWithoutEditRight(QWidget& focus, const QKeyEvent& key, bool inGrid);
   // Selects the grid column whose title is the caption (trimmed, first "&" removed).
   void SetupColumnaGrilla(const QString& caption);
   void zzz1Click();

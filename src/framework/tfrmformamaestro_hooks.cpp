@@ -18,9 +18,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace zentio::framework {
@@ -177,6 +180,34 @@ bool TfrmFormaMaestro::RecordViewKeyDown(int key) {
   return true;
 }
 
+bool TfrmFormaMaestro::refuseTypingWithoutEditRight(QWidget& focus, const QKeyEvent& key, bool inGrid) {
+  if (MasterFormRights::allows(masterFormRights().edit)) return false;
+  db::DataSet* ds = dtsFrm.dataSet();
+  if (!ds || !ds->active() || ds->isEmpty() || ds->state() != db::DataSetState::Browse) return false;
+  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = key.text();
+  const bool printable = text.size() == 1 && text.at(0).isPrint();
+  if (inGrid) {
+    // What would open the cell's editor, were it not for the missing right: a character or F2 on a column of a
+    // stored field that can be changed.
+    const QModelIndex current = DBGFrm->currentIndex();
+    const db::Field* field = current.isValid() ? DBGFrm->columnField(current.column()) : nullptr;
+    if (!field || field->readOnly() || field->isCalculatedOrLookup() || field->isBlob()) return false;
+    if (!printable && key.key() != Qt::Key_F2) return false;
+  } else {
+    // A text control of the record view, which the missing right has made read-only.
+    if (!ScBFrm->isVisible() || !ScBFrm->isAncestorOf(&focus)) return false;
+    const bool textControl =
+        qobject_cast<QLineEdit*>(&focus) || qobject_cast<QPlainTextEdit*>(&focus) || qobject_cast<QTextEdit*>(&focus);
+    if (!textControl) return false;
+    if (!printable && key.key() != Qt::Key_Backspace && key.key() != Qt::Key_Delete) return false;
+  }
+  ui::dialogs().information(QStringLiteral("El usuario no tiene permiso para modificar registros en este "
+                                           "programa: puede consultarlos e imprimirlos."),
+                            ui::application().title());
+  return true;
+}
+
 void TfrmFormaMaestro::DBGFrmKeyPress(QChar& key) const {
   const QModelIndex current = DBGFrm->currentIndex();
   const db::Field* field = current.isValid() ? DBGFrm->columnField(current.column()) : nullptr;
@@ -257,6 +288,7 @@ bool TfrmFormaMaestro::eventFilter(QObject* watched, QEvent* event) {
   try {
     if (FormKeyPress(key->key(), key->modifiers())) return true;
     if (RecordViewKeyDown(key->key())) return true;
+    if (refuseTypingWithoutEditRight(*widget, *key, inGrid)) return true;
     if (inGrid) {
       if (DBGFrmKeyDown(key->key())) return true;
       const QString text = key->text();

@@ -6,10 +6,13 @@
 #include "ui/focus_order.h"
 #include "ui/tdbedit.h"
 #include "ui/tdbmemo.h"
+#include "ui/tzentiodbgrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
+
+#include <functional>
 
 namespace zentio::cardrequest::testing {
 namespace {
@@ -96,6 +99,70 @@ TEST_P(CardFormKeyboardTest, TabFollowsTheScreenAndPassesOverTheLockedData) {
   for (const char* locked : {"DBEdtNomEmpl", "DBEdtApeEmpl", "DBEdtNroCont", "DBEdtDtfNmbNive", "DBEdit2"})
     EXPECT_EQ(at(locked), -1) << locked << " takes the focus: " << visited.join(u' ').toStdString();
   dtm().QryNmVorel.cancel();
+}
+
+// A user who may not edit (the auditor) who types into the grid or the record view is told so; the request stays
+// as it is. The maintenance user's typing edits it, without a word.
+TEST_P(CardFormKeyboardTest, TypingWithoutTheEditRightIsToldNotDropped) {
+  const QString told = QStringLiteral(
+      "El usuario no tiene permiso para modificar registros en este programa: puede consultarlos e imprimirlos.");
+  struct Case {
+    const char* user;
+    const char* type;
+    bool mayEdit;
+  };
+  for (const Case& c : {Case{"AUDITOR", "A", false}, Case{"DNOMINA", "D", true}}) {
+    SCOPED_TRACE(c.user);
+    startAs(QString::fromLatin1(c.user), QString::fromLatin1(c.type));
+    queryRequests();
+    dtm().QryNmVorel.first();
+    const QString stored = field(QStringLiteral("MOT_SOLI")).asString();
+    struct Place {
+      const char* name;
+      std::function<void()> focus;
+    };
+    const Place places[] = {
+        {"the grid",
+         [this] {
+           if (form().ScBFrm->isVisible()) form().SpeedButton1Click();
+           form().DBGFrm->setFocus();
+           // The first column of a field the user could change, had they the right.
+           int column = 0;
+           for (; column < form().DBGFrm->model()->columnCount(); ++column) {
+             const db::Field* shown = form().DBGFrm->columnField(column);
+             if (shown && !shown->readOnly() && !shown->isCalculatedOrLookup() && !shown->isBlob()) break;
+           }
+           ASSERT_LT(column, form().DBGFrm->model()->columnCount());
+           form().DBGFrm->setCurrentIndex(form().DBGFrm->model()->index(0, column));
+         }},
+        {"the record view",
+         [this] {
+           if (!form().ScBFrm->isVisible()) form().SpeedButton1Click();
+           form().DBMemMotSoli->setFocus();
+         }},
+    };
+    for (const Place& place : places) {
+      SCOPED_TRACE(place.name);
+      form().activateWindow();
+      QApplication::setActiveWindow(&form());
+      place.focus();
+      dialogs().clear();
+      if (!c.mayEdit) dialogs().answerButton(ui::Button::Ok);
+      press(Qt::Key_X, QStringLiteral("x"));
+      if (c.mayEdit) {
+        EXPECT_TRUE(dialogs().requests().empty());
+        EXPECT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Edit);
+        dtm().QryNmVorel.cancel();
+        continue;
+      }
+      ASSERT_EQ(dialogs().requests().size(), 1u);
+      EXPECT_EQ(dialogs().requests().front().text, told);
+      EXPECT_EQ(dialogs().requests().front().icon, ui::MessageIcon::Information);
+      EXPECT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Browse);
+      EXPECT_EQ(field(QStringLiteral("MOT_SOLI")).asString(), stored);
+    }
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+  }
 }
 
 CARD_FORM_BOTH_ENGINES(CardFormKeyboardTest);
