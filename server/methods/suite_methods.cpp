@@ -1,6 +1,7 @@
 #include "methods/suite_methods.h"
 
 #include "auth/user_directory.h"
+#include "core/log.h"
 #include "methods/export_log.h"
 #include "methods/group_statement.h"
 #include "methods/mailbox_secret.h"
@@ -53,10 +54,11 @@ db::Variant buscarFechaServidor(CallContext&, std::vector<db::Variant>&) {
   return db::Variant(methods::serverNow());
 }
 
-// ActualizarSalidas(program): the user leaves the program; the session keeps no rights on it afterwards.
+// ActualizarSalidas(program): the user leaves the program's screen, which is recorded. The session stays as it is:
+// the screen may be shown again on the same session, and the session ends when its client disconnects.
 db::Variant actualizarSalidas(CallContext& context, std::vector<db::Variant>& args) {
   const QString program = argument(args, 0, "ActualizarSalidas").toDisplayString().trimmed();
-  if (program.compare(context.session.program, Qt::CaseInsensitive) == 0) context.session.program.clear();
+  logEvent("program_exit", {{"user", context.session.user}, {"program", program.left(64)}});
   return {};
 }
 

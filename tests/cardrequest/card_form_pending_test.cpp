@@ -96,7 +96,6 @@ TEST_P(CardFormPendingTest, ClosingWithARecordBeingEditedAsksWhetherToSaveIt) {
   for (const Case& c : {Case{"cancel", ui::Button::Cancel, false, false}, Case{"no", ui::Button::No, true, false},
                         Case{"yes", ui::Button::Yes, true, true}}) {
     SCOPED_TRACE(c.name);
-    // Closing ends the program's session on the server (ActualizarSalidas): each case starts the screen anew.
     startAs(kUser, QStringLiteral("D"));
     form().resize(1000, 700);
     form().show();
@@ -156,6 +155,26 @@ TEST_P(CardFormPendingTest, CancellingARefusedSaveShowsTheStoredRecord) {
   EXPECT_EQ(form().DBEdit1->text(), QString::number(stored));
   EXPECT_EQ(dtm().QryNmVorel.changeCount(), 0);
   EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM NM_VOREL WHERE COD_EMPR = 1 AND NRO_CARN = %1").arg(stored)), 1);
+}
+
+// Leaving the screen is told to the server, which keeps the session as it was: the screen shown again on it lists
+// and saves requests as before.
+TEST_P(CardFormPendingTest, TheScreenShownAgainAfterItsCloseStillWorks) {
+  form().resize(1000, 700);
+  form().show();
+  ASSERT_TRUE(form().close());
+  form().show();
+  clearErrors();
+  queryRequests();
+  EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+  ASSERT_FALSE(dtm().QryNmVorel.isEmpty());
+  const double person = firstPerson();
+  ASSERT_TRUE(dtm().QryNmVorel.locate(QStringLiteral("COD_EMPL"), db::Variant(person)));
+  press(NavigateBtn::nbEdit);
+  field(QStringLiteral("OBS_ERVA")).setAsString(QStringLiteral("después de volver"));
+  press(NavigateBtn::nbPost);
+  EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+  EXPECT_EQ(storedObservation(person), QStringLiteral("después de volver"));
 }
 
 // The auditor may look but not change: the record view says so, and its photo buttons are off; the maintenance
