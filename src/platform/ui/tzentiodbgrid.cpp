@@ -39,6 +39,10 @@ TZentioDBgrid::TZentioDBgrid(QWidget* parent) : QTableView(parent), model_(new D
   horizontalHeader()->viewport()->setMouseTracking(true);
   horizontalHeader()->viewport()->installEventFilter(this);
   model_->OnActiveRecordChanged = [this] { followDataSet(); };
+  // Titles are read whole: the columns grow to them whenever the columns or their titles change.
+  connect(model_, &QAbstractItemModel::modelReset, this, &TZentioDBgrid::fitTitles);
+  connect(model_, &QAbstractItemModel::columnsInserted, this, &TZentioDBgrid::fitTitles);
+  connect(model_, &QAbstractItemModel::headerDataChanged, this, &TZentioDBgrid::fitTitles);
   model_->OnEditError = [](const std::exception& error) { application().handleException(error); };
   refreshPaintColors();
 }
@@ -46,6 +50,14 @@ TZentioDBgrid::TZentioDBgrid(QWidget* parent) : QTableView(parent), model_(new D
 TZentioDBgrid::~TZentioDBgrid() {
   model_->OnActiveRecordChanged = nullptr;
   model_->OnEditError = nullptr;
+}
+
+void TZentioDBgrid::fitTitles() {
+  QHeaderView* header = horizontalHeader();
+  for (int c = 0; c < header->count(); ++c) {
+    const int needed = header->sectionSizeHint(c);
+    if (header->sectionSize(c) < needed) header->resizeSection(c, needed);
+  }
 }
 
 db::DataSource* TZentioDBgrid::dataSource() const {

@@ -105,6 +105,8 @@ class TZentioDBgrid : public QTableView {
   void refreshPaintColors();
   void titleHover();
   void titleLeft();
+  // Widens every column whose title would be cut; a wider column stays as wide.
+  void fitTitles();
   QString linkTarget(int column) const;
   void linkColumns();
 

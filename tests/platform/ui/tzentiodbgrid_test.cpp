@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +74,30 @@ TEST_F(GridTest, TitlesAreTheFieldLabels) {
   EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nombres"));
   EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("RMT_SOLI"));
   EXPECT_EQ(grid.model()->data(grid.model()->index(4, 1)).toString(), QStringLiteral("Persona 5"));
+}
+
+// A title is never cut: a column narrower than its title grows to it, whether the title comes with the columns or
+// with the records read again.
+TEST_F(GridTest, EveryColumnIsAsWideAsItsTitle) {
+  TZentioDBgrid fresh;
+  fresh.setColumns({QStringLiteral("RMT_SOLI"), QStringLiteral("NOM_EMPL"), QStringLiteral("TIP_REGI")});
+  table.ds.fieldByName(QStringLiteral("RMT_SOLI")).setDisplayLabel(QStringLiteral("Secuencial Solicitud"));
+  fresh.setDataSource(&table.source);
+  fresh.resize(600, 300);
+  fresh.show();
+  QHeaderView& header = *fresh.horizontalHeader();
+  const int margin = 2 * fresh.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  const auto titleWidth = [&](int column) {
+    return header.fontMetrics().horizontalAdvance(fresh.model()->headerData(column, Qt::Horizontal).toString()) +
+           margin;
+  };
+  EXPECT_GE(header.sectionSize(0), titleWidth(0));
+  table.ds.close();
+  table.ds.addField(QStringLiteral("NOM_EMPL"), db::FieldType::String, 20)
+      .setDisplayLabel(QStringLiteral("Nombres y apellidos completos de la persona"));
+  testing::loadRequests(table.ds, 6);
+  ASSERT_EQ(fresh.model()->columnCount(), 3);
+  EXPECT_GE(header.sectionSize(1), titleWidth(1));
 }
 
 TEST_F(GridTest, RowsAreBandedByRecordNumberAndTheCurrentRowHasTheFocusColour) {
