@@ -13,12 +13,19 @@
 #include "ui/tdbedit.h"
 #include "ui/tdbmemo.h"
 #include "ui/tdbradiogroup.h"
+#include "ui/tzentiodbgrid.h"
 #include "ui/tznavegador.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 namespace zentio::cardrequest::testing {
 namespace {
@@ -155,6 +162,55 @@ TEST_P(CardFormPendingTest, CancellingARefusedSaveShowsTheStoredRecord) {
   EXPECT_EQ(form().DBEdit1->text(), QString::number(stored));
   EXPECT_EQ(dtm().QryNmVorel.changeCount(), 0);
   EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM NM_VOREL WHERE COD_EMPR = 1 AND NRO_CARN = %1").arg(stored)), 1);
+}
+
+// Looking at requests changes none: the record view shown from the grid (button, double click, menu) and the
+// navigator walking the requests leave every request in browse, nothing to send, and no request stamped as changed
+// by the user when the screen closes.
+TEST_P(CardFormPendingTest, ViewingRequestsInTheRecordViewChangesNone) {
+  execute(QStringLiteral("UPDATE NM_VOREL SET ACT_USUA = 'OTRO' WHERE COD_EMPR = 1"));
+  form().resize(1000, 700);
+  form().show();
+  form().activateWindow();
+  QApplication::setActiveWindow(&form());
+  queryRequests();
+  ASSERT_GT(dtm().QryNmVorel.recordCount(), 2);
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Forma / Tabla", [this] { form().SpeedButton1->click(); }},
+      {"double click",
+       [this] {
+         // On a cell of the reason, through the grid's own mouse handling.
+         ui::TZentioDBgrid& grid = *form().DBGFrm;
+         int column = 0;
+         while (column < grid.model()->columnCount() && grid.columnField(column)->fieldName() != "MOT_SOLI") ++column;
+         if (column == grid.model()->columnCount()) column = 1;
+         const QRect cell = grid.visualRect(grid.model()->index(0, column));
+         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+       }},
+      {"Tabla", [this] { form().Tabla1->trigger(); }},
+  };
+  for (const auto& [name, show] : ways) {
+    SCOPED_TRACE(name);
+    if (form().ScBFrm->isVisible()) form().SpeedButton1->click();
+    ASSERT_FALSE(form().ScBFrm->isVisible());
+    dtm().QryNmVorel.first();
+    show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form().ScBFrm->isVisible());
+    for (int step = 0; step < 3; ++step) {
+      EXPECT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Browse) << "step " << step;
+      press(NavigateBtn::nbNext);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(dtm().QryNmVorel.state(), db::DataSetState::Browse);
+    EXPECT_EQ(dtm().QryNmVorel.changeCount(), 0);
+  }
+  EXPECT_TRUE(dialogs().requests().empty()) << dialogs().requests().front().text.toStdString();
+  ASSERT_TRUE(form().close());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NM_VOREL WHERE COD_EMPR = 1 AND ACT_USUA <> 'OTRO'")).toInt(),
+            0);
+  EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
 }
 
 // Leaving the screen is told to the server, which keeps the session as it was: the screen shown again on it lists
