@@ -189,10 +189,10 @@ bool TfrmFormaMaestro::refuseTypingWithoutEditRight(QWidget& focus, const QKeyEv
   const bool printable = text.size() == 1 && text.at(0).isPrint();
   if (inGrid) {
     // What would open the cell's editor, were it not for the missing right: a character or F2 on a column of a
-    // stored field that can be changed.
+    // stored field (which the server may have marked read-only for this very user).
     const QModelIndex current = DBGFrm->currentIndex();
     const db::Field* field = current.isValid() ? DBGFrm->columnField(current.column()) : nullptr;
-    if (!field || field->readOnly() || field->isCalculatedOrLookup() || field->isBlob()) return false;
+    if (!field || field->isCalculatedOrLookup() || field->isBlob()) return false;
     if (!printable && key.key() != Qt::Key_F2) return false;
   } else {
     // A text control of the record view, which the missing right has made read-only.

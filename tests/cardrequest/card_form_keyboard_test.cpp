@@ -126,12 +126,11 @@ TEST_P(CardFormKeyboardTest, TypingWithoutTheEditRightIsToldNotDropped) {
          [this] {
            if (form().ScBFrm->isVisible()) form().SpeedButton1Click();
            form().DBGFrm->setFocus();
-           // The first column of a field the user could change, had they the right.
+           // The persons' names, a column the maintenance user may type into.
            int column = 0;
-           for (; column < form().DBGFrm->model()->columnCount(); ++column) {
-             const db::Field* shown = form().DBGFrm->columnField(column);
-             if (shown && !shown->readOnly() && !shown->isCalculatedOrLookup() && !shown->isBlob()) break;
-           }
+           while (column < form().DBGFrm->model()->columnCount() &&
+                  form().DBGFrm->columnField(column)->fieldName() != QLatin1String("NOM_EMPL"))
+             ++column;
            ASSERT_LT(column, form().DBGFrm->model()->columnCount());
            form().DBGFrm->setCurrentIndex(form().DBGFrm->model()->index(0, column));
          }},
