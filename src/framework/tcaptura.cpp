@@ -90,6 +90,8 @@ void TCaptura::buildLayout() {
   auto* search = new QHBoxLayout;
   CmbCampos = new ui::TZsCmbCodigo(this);
   CmbCampos->setObjectName(QStringLiteral("CmbCampos"));
+  // The one list serves every lookup button: the chooser takes the width of the titles of each, not of the first.
+  CmbCampos->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   auto* incremental = new QLabel(QStringLiteral("Busqueda Incremental"), this);
   edtBusqueda = new QLineEdit(this);
   edtBusqueda->setObjectName(QStringLiteral("edtBusqueda"));

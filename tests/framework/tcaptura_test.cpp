@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zentio::framework {
 namespace {
 
@@ -239,6 +241,31 @@ TEST_P(TCapturaTest, ShowsTheVersionColumnsAndClearsTheSearchWhenTheColumnChange
     fields.setCurrentIndex(1);
     EXPECT_TRUE(control<QLineEdit>(list, "edtBusqueda").text().isEmpty());
     EXPECT_TRUE(control<QLineEdit>(list, "edtValor").text().isEmpty());
+    press(list, "BtnCancelar");
+  });
+  EXPECT_TRUE(messages().isEmpty());
+}
+
+// The column chooser is as wide as its longest title, also when the one list of the module opens again for a
+// button with longer titles.
+TEST_P(TCapturaTest, TheColumnChooserShowsItsTitlesWhole) {
+  const auto widest = [](ui::TZsCmbCodigo& fields) {
+    int width = 0;
+    for (int i = 0; i < fields.count(); ++i)
+      width = std::max(width, fields.fontMetrics().horizontalAdvance(fields.itemText(i)));
+    return width;
+  };
+  button_.setTitulos({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+  open([&](TCaptura& list) {
+    auto& fields = control<ui::TZsCmbCodigo>(list, "CmbCampos");
+    EXPECT_GT(fields.sizeHint().width(), widest(fields));
+    press(list, "BtnCancelar");
+  });
+  button_.setTitulos({QStringLiteral("Nro. Contrato"), QStringLiteral("Identificación del empleado"),
+                      QStringLiteral("Nombres"), QStringLiteral("Apellidos")});
+  open([&](TCaptura& list) {
+    auto& fields = control<ui::TZsCmbCodigo>(list, "CmbCampos");
+    EXPECT_GT(fields.sizeHint().width(), widest(fields));
     press(list, "BtnCancelar");
   });
   EXPECT_TRUE(messages().isEmpty());
