@@ -16,6 +16,7 @@
 #include "report/ui/report_component.h"
 #include "ui/application.h"
 #include "ui/focus_order.h"
+#include "ui/menu_hotkeys.h"
 #include "ui/suite_colors.h"
 #include "ui/suite_library.h"
 #include "ui/tdbedit.h"
@@ -267,6 +268,10 @@ void TfrmFormaMaestro::GnNormaFormCreate() {
   MnuParametrosDependInfo = MnuParametros->addAction(
       QStringLiteral("Librerías Vinculadas"), this, [this] { runHandler([this] { MnuParametrosDependInfoClick(); }); });
   MnuParametrosDependInfo->setObjectName(QStringLiteral("MnuParametrosDependInfo"));
+  // The menus of the bar underline a hot key in every item, as the platform's menus do.
+  for (QAction* top : MMnFrm->actions()) {
+    if (QMenu* menu = top->menu()) ui::giveMenuHotkeys(*menu);
+  }
   // The language definitions every client form applies: one for the process, registered by the first form.
   if (!ZLngDefiZentio()) {
     auto definitions = std::make_unique<language::TZLngDefi>();

@@ -153,6 +153,36 @@ TEST_F(MasterFormTest, ToolButtonsAndMenuItemsCarryTheirNamesAndTexts) {
                                  QStringLiteral("InfoBde")}));
 }
 
+// Every item of the bar's menus shows the letter that chooses it: the first of its caption no other item of the
+// menu has taken, a letter the caption names kept; a submenu gets its own when it opens.
+TEST_F(MasterFormTest, EveryMenuItemShowsItsHotKey) {
+  struct Case {
+    QMenu* menu;
+    QStringList captions;
+  };
+  const Case cases[] = {
+      {form_->Archivo1,
+       {QStringLiteral("&Presentacion Preliminar"), QStringLiteral("P&reparar Página ..."),
+        QStringLiteral("&Imprimir ..."), QStringLiteral("&Generar Reportes")}},
+      {form_->N1, {QStringLiteral("&Ayuda"), QStringLiteral("&Calculadora"), QStringLiteral("Ac&erca de ZentiO")}},
+      {form_->MnuParametros, {QStringLiteral("Digi&Flags"), QStringLiteral("&Librerías Vinculadas")}},
+      {form_->BorradoenGrupo1, {QStringLiteral("&Log Registro"), QStringLiteral("L&og General")}},
+  };
+  emit form_->Edicion1->aboutToShow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu->objectName().toStdString());
+    emit c.menu->aboutToShow();
+    QStringList captions;
+    for (const QAction* action : c.menu->actions()) {
+      if (!action->isSeparator()) captions << action->text();
+    }
+    EXPECT_EQ(captions, c.captions);
+  }
+  // Given once: showing the menu again changes nothing.
+  emit form_->Archivo1->aboutToShow();
+  EXPECT_EQ(form_->Imprimir1->text(), QStringLiteral("&Imprimir ..."));
+}
+
 TEST_F(MasterFormTest, TheHooksRefuseWhatTheRightsDenyAndOtherwiseCallTheFormsOwnHandlers) {
   struct Row {
     const char* name;
