@@ -270,6 +270,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   bool DBGFrmKeyDown(int key);
   // The top-level menu whose mnemonic the key is (Alt and the letter), or none.
   QAction* menuOfMnemonic(const QKeyEvent& key) const;
+  // The grid's tab stop, turned over by the view toggle and the query button.
+  void toggleGridTabStop();
   // Escape in the record view cancels the insert or edit of the record on screen.
   bool RecordViewKeyDown(int key);
   // A key that would change the record on screen, typed by a user without the edit right, is told, not dropped.

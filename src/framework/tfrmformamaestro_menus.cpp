@@ -280,8 +280,14 @@ void TfrmFormaMaestro::markLaterItems() {
   }
 }
 
+void TfrmFormaMaestro::toggleGridTabStop() {
+  // A tab stop decides only whether Tab reaches the grid: a click always gives it the keyboard, so that its keys
+  // (arrows, typing) work wherever the tab stop stands.
+  DBGFrm->setFocusPolicy(DBGFrm->focusPolicy() == Qt::StrongFocus ? Qt::ClickFocus : Qt::StrongFocus);
+}
+
 void TfrmFormaMaestro::SpeedButton1Click() {
-  DBGFrm->setFocusPolicy(DBGFrm->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : Qt::NoFocus);
+  toggleGridTabStop();
   if (ScBFrm->isVisible()) {
     ScBFrm->hide();
     DBGFrm->show();
@@ -309,7 +315,7 @@ void TfrmFormaMaestro::DBQbe1Click() {
     Bandera = false;
     refreshToolSubmenus();
   }
-  DBGFrm->setFocusPolicy(DBGFrm->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : Qt::NoFocus);
+  toggleGridTabStop();
   ScBFrm->hide();
   DBGFrm->setFocus();
   DBQbe1->Click();

@@ -3,14 +3,17 @@
 
 #include "card_form_fixture.h"
 
+#include "qbe/tzsdbqbe.h"
 #include "ui/focus_order.h"
 #include "ui/tdbedit.h"
 #include "ui/tdbmemo.h"
 #include "ui/tzentiodbgrid.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QTest>
 
 #include <functional>
 
@@ -162,6 +165,29 @@ TEST_P(CardFormKeyboardTest, TypingWithoutTheEditRightIsToldNotDropped) {
     }
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
   }
+}
+
+// The query button turns the grid's tab stop over; a click still gives the grid the keyboard, so that its arrows
+// walk the requests.
+TEST_P(CardFormKeyboardTest, AClickGivesTheGridTheKeyboardAfterAQuery) {
+  form().resize(1000, 700);
+  form().show();
+  form().activateWindow();
+  QApplication::setActiveWindow(&form());
+  // Every request: the criteria accepted as they come, and yes to listing them all.
+  dialogs().answerModal([](QDialog& criteria) { criteria.accept(); });
+  dialogs().answerButton(ui::Button::Yes);
+  form().DBQbe1->click();
+  ASSERT_GT(dtm().QryNmVorel.recordCount(), 2);
+  ASSERT_FALSE(form().ScBFrm->isVisible());
+  form().DBQbe1->setFocus();
+  ui::TZentioDBgrid& grid = *form().DBGFrm;
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 1)).center());
+  EXPECT_EQ(QApplication::focusWidget(), &grid);
+  EXPECT_EQ(dtm().QryNmVorel.recNo(), 1);
+  press(Qt::Key_Down);
+  EXPECT_EQ(dtm().QryNmVorel.recNo(), 2);
+  EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
 }
 
 CARD_FORM_BOTH_ENGINES(CardFormKeyboardTest);
