@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using zentio::server::testing::TestEngine;
@@ -264,6 +267,64 @@ TEST_P(ShellTour, TheReadmesTourEndsWithoutACrash) {
   ASSERT_TRUE(shell_.waitForFinished(kStepTimeoutMs)) << "the shell does not close";
   EXPECT_EQ(shell_.exitStatus(), QProcess::NormalExit) << shell_.readAllStandardError().toStdString();
   EXPECT_EQ(shell_.exitCode(), 0) << shell_.readAllStandardError().toStdString();
+}
+
+// The auditor consults: the request list through the query menu's letter, a letter typed into the grid and into
+// the record view is told ("may not modify") and changes nothing, and the shell ends well.
+TEST_P(ShellTour, TheAuditorIsToldThatTypingChangesNothing) {
+  const QString reasons = QStringLiteral("SELECT MOT_SOLI FROM NM_VOREL WHERE COD_EMPR = 1 ORDER BY RMT_SOLI");
+  const auto stored = [&] {
+    QStringList texts;
+    for (const auto& row : server_->database().acquire()->query(reasons).rows) texts << row[0].toDisplayString();
+    return texts;
+  };
+  const QStringList before = stored();
+  QProcessEnvironment env = environment();
+  env.insert("ZENTIO_TEST_SHELL_PASSWORD", password_);
+  shell_.setProcessEnvironment(env);
+  shell_.start(ZENTIO_SHELL_PATH, {"--computer", computer(), "--user", "AUDITOR", "--permissions", "1ANNNSSNNNN",
+                                   "--password-env", "ZENTIO_TEST_SHELL_PASSWORD"});
+  ASSERT_TRUE(shell_.waitForStarted(10000));
+  ASSERT_FALSE(waitWindow(QStringLiteral("^Zentio - GESTION"), true, kStartTimeoutMs).isEmpty())
+      << "the screen did not open: " << shell_.readAllStandardError().toStdString();
+  focusMain();
+  pause(1500);
+  key(QStringLiteral("alt+e q"));
+  ASSERT_FALSE(waitWindow(QStringLiteral("^ZENTIO QBE")).isEmpty()) << "no criteria dialog";
+  key(QStringLiteral("Return"));
+  ASSERT_FALSE(waitWindow(QStringLiteral("^Generación de Carné QLM$")).isEmpty()) << "no question for all requests";
+  key(QStringLiteral("Return"));
+  ASSERT_FALSE(waitWindow(QStringLiteral("^ZENTIO QBE"), false).isEmpty());
+  screenshot(QStringLiteral("auditor-01-solicitudes"));
+
+  const std::pair<const char*, std::function<void()>> places[] = {
+      {"the grid", [this] { click(373, 107); }},
+      {"the record view",
+       [this] {
+         click(60, 89, 2);
+         click(490, 229);
+       }},
+  };
+  int shot = 2;
+  for (const auto& [name, reach] : places) {
+    SCOPED_TRACE(name);
+    focusMain();
+    reach();
+    type(QStringLiteral("x"));
+    const QString told = waitWindow(QStringLiteral("^Generación de Carné QLM$"));
+    ASSERT_FALSE(told.isEmpty()) << "typing was dropped without a word";
+    screenshot(QStringLiteral("auditor-%1-aviso").arg(shot++, 2, 10, QLatin1Char('0')));
+    xdotool({"windowfocus", told});
+    key(QStringLiteral("Return"));
+    ASSERT_FALSE(waitWindow(QStringLiteral("^Generación de Carné QLM$"), false).isEmpty());
+    expectShellRunning(name);
+  }
+  focusMain();
+  key(QStringLiteral("ctrl+q"));
+  ASSERT_TRUE(shell_.waitForFinished(kStepTimeoutMs)) << "the shell does not close";
+  EXPECT_EQ(shell_.exitStatus(), QProcess::NormalExit) << shell_.readAllStandardError().toStdString();
+  EXPECT_EQ(shell_.exitCode(), 0) << shell_.readAllStandardError().toStdString();
+  EXPECT_EQ(stored(), before);
 }
 
 // A wrong password: the server's refusal is shown, and once it is answered the shell ends, normally.
