@@ -11,6 +11,9 @@
 #include "ui/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -329,6 +332,28 @@ TEST(TReconcileErrorFormTest, CancelAndTheCloseBoxAbortOkTakesTheChosenAction) {
   EXPECT_EQ(ask(), db::ReconcileAction::Refresh);
   EXPECT_EQ(ask(), db::ReconcileAction::Abort);
   EXPECT_EQ(ask(), db::ReconcileAction::Abort);
+}
+
+// The refused record's table shows its titles and values whole ("Valor modificado", a date and time).
+TEST(TReconcileErrorFormTest, TheRecordsTitlesAndValuesAreNotCut) {
+  const std::vector<TReconcileErrorForm::Row> rows{
+      {QStringLiteral("ACT_HORA"), db::Variant(QDateTime(QDate(2026, 12, 24), QTime(21, 46, 18))),
+       db::Variant(QDateTime(QDate(2026, 12, 24), QTime(21, 13, 29))), db::Variant()}};
+  ui::ScopedScriptedDialogs dialogs;
+  dialogs->answerModal([](QDialog& dialog) {
+    auto* data = dialog.findChild<QTableWidget*>(QStringLiteral("UpdateData"));
+    const QFontMetrics header = data->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = data->fontMetrics();
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE(c);
+      EXPECT_GT(data->columnWidth(c), header.horizontalAdvance(data->horizontalHeaderItem(c)->text()));
+      EXPECT_GT(data->columnWidth(c), cells.horizontalAdvance(data->item(0, c)->text()));
+    }
+    dialog.findChild<QAbstractButton*>(QStringLiteral("CancelBtn"))->click();
+  });
+  EXPECT_EQ(TReconcileErrorForm::HandleReconcileError(QStringLiteral("QryX"), db::UpdateKind::Modify,
+                                                      QStringLiteral("falla"), rows),
+            db::ReconcileAction::Abort);
 }
 
 }  // namespace

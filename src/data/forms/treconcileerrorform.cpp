@@ -90,6 +90,8 @@ TReconcileErrorForm::TReconcileErrorForm(const QString& dataSetName, db::UpdateK
     updateData_->setItem(r, 2, new QTableWidgetItem(cellText(row.original)));
     updateData_->setItem(r, 3, new QTableWidgetItem(row.server ? cellText(*row.server) : QString()));
   }
+  // Titles and values are read whole; the last column still takes what room is left.
+  updateData_->resizeColumnsToContents();
   layout->addWidget(updateData_, 1);
 
   auto* actionGroup = new QGroupBox(messages::reconcile::actionGroup(), this);
