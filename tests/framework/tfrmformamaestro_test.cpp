@@ -164,7 +164,8 @@ TEST_F(MasterFormTest, EveryMenuItemShowsItsHotKey) {
       {form_->Archivo1,
        {QStringLiteral("&Presentacion Preliminar"), QStringLiteral("P&reparar Página ..."),
         QStringLiteral("&Imprimir ..."), QStringLiteral("&Generar Reportes")}},
-      {form_->N1, {QStringLiteral("&Ayuda"), QStringLiteral("&Calculadora"), QStringLiteral("Ac&erca de ZentiO")}},
+      // The calculator is the tools menu's here.
+      {form_->N1, {QStringLiteral("&Ayuda"), QStringLiteral("A&cerca de ZentiO")}},
       {form_->MnuParametros, {QStringLiteral("Digi&Flags"), QStringLiteral("&Librerías Vinculadas")}},
       {form_->BorradoenGrupo1, {QStringLiteral("&Log Registro"), QStringLiteral("L&og General")}},
   };
@@ -174,7 +175,7 @@ TEST_F(MasterFormTest, EveryMenuItemShowsItsHotKey) {
     emit c.menu->aboutToShow();
     QStringList captions;
     for (const QAction* action : c.menu->actions()) {
-      if (!action->isSeparator()) captions << action->text();
+      if (!action->isSeparator() && action->isVisible()) captions << action->text();
     }
     EXPECT_EQ(captions, c.captions);
   }
