@@ -86,7 +86,7 @@ QString fetchLogo(TFrmNmVorel& form, const QString& logoPath) {
   if (fileName.isEmpty()) throw Exception(kEmptyLogoError);
   const QString folder = localLogoFolder();
   if (!QDir().mkpath(folder)) throw Exception(kLogoTransferError + folder);
-  const QString localLogo = folder + QLatin1Char('/') + fileName;
+  QString localLogo = folder + QLatin1Char('/') + fileName;
 
   std::vector<db::Variant> args{db::Variant::arrayOf({db::Variant(QStringLiteral("GetFile")), db::Variant(logoPath)}),
                                 db::Variant()};

@@ -129,8 +129,9 @@ void TfrmFormaMaestro::refreshToolSubmenu(ToolSubmenu& submenu, bool withStoredI
   const std::pair<const char*, std::function<void()> ToolSubmenu::*> fixed[] = {
       {"&Insertar", &ToolSubmenu::OnInsert}, {"&Eliminar", &ToolSubmenu::OnDelete}, {"E&ditar", &ToolSubmenu::OnEdit}};
   ToolSubmenu* target = &submenu;
-  for (const auto& [caption, slot] : fixed) {
-    QAction* action = submenu.menu->addAction(QString::fromUtf8(caption));
+  for (const auto& entry : fixed) {
+    const auto slot = entry.second;
+    QAction* action = submenu.menu->addAction(QString::fromUtf8(entry.first));
     connect(action, &QAction::triggered, this, [this, target, slot] {
       runHandler([target, slot] {
         if (target->*slot) (target->*slot)();

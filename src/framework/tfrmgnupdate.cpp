@@ -56,7 +56,7 @@ QString typeLetter(db::FieldType type) {
 
 // The table to probe: the main table, else the first table of the statement's FROM list.
 QString structureTable(const data::SClientDataSet& query) {
-  const QString main = query.sMainTable().trimmed().toUpper();
+  QString main = query.sMainTable().trimmed().toUpper();
   if (!main.isEmpty()) return main;
   QString first = fromList(query.sql().text()).section(QLatin1Char(','), 0, 0).trimmed();
   return first.section(QLatin1Char(' '), 0, 0).trimmed().toUpper();
