@@ -108,7 +108,7 @@ QString shellUsage() {
       "  --settings FILE         INI file with these names under [session] (options below win)\n"
       "  --protocol TEXT         DCOM (straight to the server) or another protocol (through the local server)\n"
       "  --identity TEXT         connection identity\n"
-      "  --computer HOST[:PORT]  application server computer\n"
+      "  --computer HOST[:PORT]  application server computer; servers of one database as a comma list\n"
       "  --user CODE             user code\n"
       "  --permissions TEXT      company digits, user type letter, nine S/N rights\n"
       "  --preset-filter TEXT    filter for the first query\n"

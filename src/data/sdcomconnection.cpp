@@ -6,6 +6,7 @@
 #include "wire/app_server_client.h"
 #include "wire/server_identity.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -69,6 +70,31 @@ void takeRefreshed(std::vector<server::RefreshedRow>& rows, std::vector<db::Refr
     for (server::FieldValue& value : row.values) record.values.emplace_back(value.name, std::move(value.value));
     refreshed.push_back(std::move(record));
   }
+}
+
+// "host:port" and "[v6]:port" name their port; a bare host or v6 address takes the default one.
+QString endpointOf(const QString& computer) {
+  const QString port = QString::number(kDefaultServerPort);
+  if (computer.startsWith(QLatin1Char('[')))
+    return computer.contains(QLatin1String("]:")) ? computer : computer + QLatin1Char(':') + port;
+  const qsizetype colons = computer.count(QLatin1Char(':'));
+  if (colons == 1) return computer;
+  if (colons > 1) return QLatin1Char('[') + computer + QLatin1String("]:") + port;
+  return computer + QLatin1Char(':') + port;
+}
+
+// How long a server is given to accept a connection when the session moves to it.
+constexpr int kServerProbeMs = 2000;
+
+// Methods that change nothing but the session, so that making them again on another server is harmless.
+bool repeatableMethod(const QString& method) {
+  static const QStringList methods = {QStringLiteral("Set_Appserver"),
+                                      QStringLiteral("AsignaEmpresa"),
+                                      QStringLiteral("ActualizarSalidas"),
+                                      QStringLiteral("BuscarFechaServidor"),
+                                      QStringLiteral("BuscarPathProgramaArreglo"),
+                                      QStringLiteral("LeerClaveBuzon")};
+  return methods.contains(method, Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -150,27 +176,110 @@ void SDCOMConnection::setConnected(bool connected) {
   }
 }
 
-QString SDCOMConnection::endpoint() const {
-  QString computer = util::trim(computerName_);
-  if (computer.isEmpty()) return QStringLiteral("%1:%2").arg(QLatin1String(kLocalServerHost)).arg(kDefaultServerPort);
-  // "host:port" and "[v6]:port" name their port; a bare host or v6 address takes the default one.
-  const QString port = QString::number(kDefaultServerPort);
-  if (computer.startsWith(QLatin1Char('[')))
-    return computer.contains(QLatin1String("]:")) ? computer : computer + QLatin1Char(':') + port;
-  const qsizetype colons = computer.count(QLatin1Char(':'));
-  if (colons == 1) return computer;
-  if (colons > 1) return QLatin1Char('[') + computer + QLatin1String("]:") + port;
-  return computer + QLatin1Char(':') + port;
+void SDCOMConnection::setComputerName(const QString& name) {
+  computerName_ = name;
+  current_ = 0;
+}
+
+QStringList SDCOMConnection::endpoints() const {
+  QStringList all;
+  for (const QString& part : computerName_.split(QRegularExpression(QStringLiteral("[,;]")))) {
+    const QString computer = util::trim(part);
+    if (!computer.isEmpty()) all << endpointOf(computer);
+  }
+  if (all.isEmpty()) all << QStringLiteral("%1:%2").arg(QLatin1String(kLocalServerHost)).arg(kDefaultServerPort);
+  return all;
+}
+
+QString SDCOMConnection::currentEndpoint() const {
+  if (!connected()) return {};
+  const QStringList all = endpoints();
+  return all.at(current_ % all.size());
+}
+
+std::unique_ptr<server::AppServerClient> SDCOMConnection::clientFor(const QString& endpoint) const {
+  server::ClientOptions options;
+  options.target = endpoint;
+  // The server accepts plain connections on loopback only; anything farther goes over TLS.
+  options.tls = !server::resolvesToLoopback(server::hostOfTarget(options.target));
+  return std::make_unique<server::AppServerClient>(options);
 }
 
 void SDCOMConnection::doConnect() {
-  server::ClientOptions options;
-  options.target = endpoint();
-  // The server accepts plain connections on loopback only; anything farther goes over TLS.
-  options.tls = !server::resolvesToLoopback(server::hostOfTarget(options.target));
-  auto client = std::make_unique<server::AppServerClient>(options);
-  client->connect(serverGUID_, serverName_, QSysInfo::machineHostName());
-  client_ = std::move(client);
+  // The first server that answers, from the one in use last: servers that are gone are passed over, any other
+  // refusal is the answer.
+  const QStringList all = endpoints();
+  const auto count = static_cast<int>(all.size());
+  for (int step = 0;; ++step) {
+    const int index = (current_ + step) % count;
+    auto client = clientFor(all.at(index));
+    try {
+      client->connect(serverGUID_, serverName_, QSysInfo::machineHostName());
+    } catch (const server::AppServerError& e) {
+      if (!e.serverGone() || step + 1 >= count) throw;
+      continue;
+    }
+    client_ = std::move(client);
+    current_ = index;
+    carried_ = false;
+    return;
+  }
+}
+
+bool SDCOMConnection::moveToNextServer() {
+  const QStringList all = endpoints();
+  const auto count = static_cast<int>(all.size());
+  const QString token = client_ ? client_->token() : QString();
+  for (int step = 1; step < count; ++step) {
+    const int index = (current_ + step) % count;
+    auto client = clientFor(all.at(index));
+    if (!client->reachable(kServerProbeMs)) continue;
+    // Sessions live in the database the servers share: the next server continues this one.
+    client->setToken(token);
+    client_ = std::move(client);
+    current_ = index;
+    carried_ = true;
+    return true;
+  }
+  return false;
+}
+
+bool SDCOMConnection::renewSession() {
+  if (!OnSessionLost || renewing_) return false;
+  renewing_ = true;
+  try {
+    client_.reset();
+    doConnect();
+    OnSessionLost(*this);
+  } catch (...) {
+    renewing_ = false;
+    throw;
+  }
+  renewing_ = false;
+  return true;
+}
+
+template <typename Call>
+auto SDCOMConnection::withFailover(bool repeatable, Call&& call) {
+  const auto servers = static_cast<int>(endpoints().size());
+  bool renewed = false;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return call(*client_);
+    } catch (const server::AppServerError& e) {
+      // Only a session carried to another server is renewed: one its own server no longer knows has ended.
+      if (e.sessionUnknown() && carried_ && !renewed && renewSession()) {
+        renewed = true;
+        continue;
+      }
+      const bool mayRepeat = repeatable || e.neverSent();
+      if (!e.serverGone() || !mayRepeat || attempt + 1 >= servers || !moveToNextServer()) {
+        // A call that may have been done stays unanswered here, but the next one goes to a server that is there.
+        if (e.serverGone() && !mayRepeat && servers > 1) moveToNextServer();
+        throw;
+      }
+    }
+  }
 }
 
 void SDCOMConnection::doDisconnect() {
@@ -200,7 +309,8 @@ AppServerDispatch& SDCOMConnection::appServer() {
 db::Variant SDCOMConnection::call(const QString& method, std::vector<db::Variant>& args) {
   ensureConnected();
   try {
-    return client_->invoke(method, args);
+    return withFailover(repeatableMethod(method),
+                        [&](server::AppServerClient& client) { return client.invoke(method, args); });
   } catch (const server::AppServerError& e) {
     throw EAppServerError(e.message());
   }
@@ -211,7 +321,9 @@ db::DataPacket SDCOMConnection::open(const QString& providerName, const QString&
   ensureConnected();
   server::QueryResult result;
   try {
-    result = client_->open(providerName, commandText, toWire(params));
+    const std::vector<server::Param> wireParams = toWire(params);
+    result = withFailover(
+        true, [&](server::AppServerClient& client) { return client.open(providerName, commandText, wireParams); });
   } catch (const server::AppServerError& e) {
     throw db::EDatabaseError(e.message());
   }
@@ -231,8 +343,11 @@ db::ApplyResult SDCOMConnection::applyUpdates(const QString& providerName, const
   db::ApplyResult result;
   try {
     std::vector<server::RefreshedRow> rows;
-    const std::vector<server::RecordError> errors =
-        client_->apply(providerName, commandText, toWire(delta), -1, &rows, requestId);
+    const std::vector<server::DeltaRecord> records = toWire(delta);
+    // Repeated only when it never left: a retry carries the same id, so the server never applies it twice.
+    const std::vector<server::RecordError> errors = withFailover(false, [&](server::AppServerClient& client) {
+      return client.apply(providerName, commandText, records, -1, &rows, requestId);
+    });
     for (const server::RecordError& e : errors) result.errors.push_back(db::ApplyError{e.index, e.message});
     takeRefreshed(rows, result.refreshed);
   } catch (const server::AppServerError& e) {
@@ -248,7 +363,11 @@ db::ApplyResult SDCOMConnection::outcomeOf(const QString& requestId, const serve
   std::vector<server::RefreshedRow> rows;
   bool applied = false;
   try {
-    applied = client_->applyOutcome(requestId, &rows, outcomeWaitSeconds_);
+    // withFailover has already moved to another server when this one is gone and others are listed; a lone
+    // server is waited for.
+    applied = withFailover(true, [&](server::AppServerClient& client) {
+      return client.applyOutcome(requestId, &rows, outcomeWaitSeconds_);
+    });
   } catch (const server::AppServerError& e) {
     throw db::EDatabaseError(
         QStringLiteral("Se perdió la comunicación con el servidor de aplicaciones y no fue posible confirmar si los "

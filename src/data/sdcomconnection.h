@@ -9,8 +9,10 @@
 #include "db/client_dataset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,9 +38,20 @@ class SDCOMConnection : public db::Provider, public AppServerDispatch {
   const QString& name() const { return name_; }
   void setName(const QString& name) { name_ = name; }
 
-  // host[:port]; empty: the local machine.
+  // host[:port]; empty: the local machine. Several servers of one database are listed with commas or semicolons
+  // between them: the connection starts at the first that answers and, when its server is gone, carries its
+  // session on to the next.
   const QString& computerName() const { return computerName_; }
-  void setComputerName(const QString& name) { computerName_ = name; }
+  void setComputerName(const QString& name);
+  // Every server ComputerName names, as host:port, in order.
+  QStringList endpoints() const;
+  // The server the connection talks to now (host:port); empty while disconnected.
+  QString currentEndpoint() const;
+
+  // When the session cannot be carried to another server (that server does not know it), the connection opens a
+  // new session there and calls this to log it in; the call that found the session gone is then made again.
+  // Unset, that call raises.
+  std::function<void(SDCOMConnection&)> OnSessionLost;
   const QString& serverGUID() const { return serverGUID_; }
   void setServerGUID(const QString& guid) { serverGUID_ = guid; }
   const QString& serverName() const { return serverName_; }
@@ -90,7 +103,15 @@ class SDCOMConnection : public db::Provider, public AppServerDispatch {
   void doConnect();
   void doDisconnect();
   void ensureConnected();
-  QString endpoint() const;
+  std::unique_ptr<server::AppServerClient> clientFor(const QString& endpoint) const;
+  // Moves the session to the next server that accepts a connection; false when no other one does.
+  bool moveToNextServer();
+  // A new session on the current server, logged in by OnSessionLost; false when nothing logs it in.
+  bool renewSession();
+  // Runs the call on the current server; when that server is gone, on the next one with the same session
+  // (`repeatable`: the call may be made again although it may have reached the server that went away).
+  template <typename Call>
+  auto withFailover(bool repeatable, Call&& call);
   [[noreturn]] void raiseConnectionError(const QString& cause) const;
   db::ApplyResult outcomeOf(const QString& requestId, const server::AppServerError& failure);
 
@@ -104,6 +125,9 @@ class SDCOMConnection : public db::Provider, public AppServerDispatch {
   bool loading_ = false;
   int outcomeWaitSeconds_ = 30;
   std::unique_ptr<server::AppServerClient> client_;
+  int current_ = 0;       // index in endpoints()
+  bool carried_ = false;  // the session was issued by another server than the current one
+  bool renewing_ = false;
 };
 
 // StringToGUID: exactly "{8-4-4-4-12}" hexadecimal; anything else raises "'TEXT' is not a valid GUID value".

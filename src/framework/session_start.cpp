@@ -10,6 +10,7 @@
 #include "qbe/tzsdbqbe.h"
 #include "ui/application.h"
 #include "util/delphi_format.h"
+#include "util/exceptions.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,6 +80,12 @@ void SessionStart::prepare(const db::DataSet* mainDataSet, QLabel* userPanel, no
 void SessionStart::login() {
   connectToServer(connection_, session_);
   answer_ = programLogin(connection_, session_);
+  // A server that cannot take the session over logs in anew with the same values, in the company now chosen.
+  connection_.OnSessionLost = [&session = session_](data::SDCOMConnection& connection) {
+    connectToServer(connection, session);
+    const LoginAnswer again = programLogin(connection, session);
+    if (again.denied) throw Exception(QString::fromUtf8(kLoginErrorPrefix) + again.message);
+  };
 }
 
 bool SessionStart::evaluateAccess(const QString& screenTitle) {

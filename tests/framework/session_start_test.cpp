@@ -339,6 +339,38 @@ TEST_P(SessionStartTest, InvalidTypeStopsBeforeConnecting) {
   EXPECT_FALSE(connection_.connected());
 }
 
+TEST_P(SessionStartTest, ASessionTheNextServerCannotTakeOverLogsInAgainInTheSameCompany) {
+  // A second server over a database of its own: it has the same users but has never heard of the session.
+  QTemporaryDir otherDir;
+  ASSERT_TRUE(otherDir.isValid());
+  QString why;
+  std::unique_ptr<server::AppServer> other =
+      server::testing::startDemoServer(GetParam(), otherDir, demoPassword(), &why);
+  ASSERT_TRUE(other) << why.toStdString();
+  session_.computerName += QStringLiteral(",127.0.0.1:%1").arg(other->port());
+  as("CNOMINA", "C");
+  SessionStart start(session_, connection_);
+  ASSERT_TRUE(startUp(start));
+  CompanySelector selector(session_, companyScreen_);
+  start.companies(selector, companyScreen_);
+  selector_->setCurrentIndex(selector_->indexOfCodigo(QStringLiteral("2")));
+  selector.cmbEmpresaChange();
+  ASSERT_EQ(session_.companyCode, QStringLiteral("2"));
+
+  server_->shutdown();
+  main_.close();
+  EXPECT_NO_THROW(main_.open());
+  EXPECT_EQ(connection_.currentEndpoint(), QStringLiteral("127.0.0.1:%1").arg(other->port()));
+  // The new login chose the company the screen works in.
+  const server::QueryResult sessions = other->database().acquire()->query(
+      QStringLiteral("SELECT COD_EMPR FROM ZN_SESION WHERE COD_USUA = 'CNOMINA' AND AUT_ENTI = 1"));
+  ASSERT_EQ(sessions.rows.size(), 1u);
+  EXPECT_EQ(sessions.rows.front().front().toInt(), 2);
+  main_.close();
+  connection_.close();
+  other->shutdown();
+}
+
 TEST_P(SessionStartTest, CompanyZeroHidesInsertUntilARealCompany) {
   as("CNOMINA", "C");
   SessionStart start(session_, connection_);

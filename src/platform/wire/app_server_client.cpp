@@ -27,6 +27,19 @@ bool AppServerError::answerMayBeLost() const {
          code_ == grpc::StatusCode::ABORTED;
 }
 
+bool AppServerError::serverGone() const {
+  return code_ == grpc::StatusCode::UNAVAILABLE;
+}
+
+bool AppServerError::neverSent() const {
+  // gRPC's words when no connection could be picked for the call: the request was never written anywhere.
+  return code_ == grpc::StatusCode::UNAVAILABLE && message_.startsWith(u"failed to connect to all addresses");
+}
+
+bool AppServerError::sessionUnknown() const {
+  return code_ == grpc::StatusCode::UNAUTHENTICATED;
+}
+
 QString hostOfTarget(const QString& hostPort) {
   if (hostPort.startsWith(u'[')) return hostPort.mid(1, hostPort.indexOf(u']') - 1);
   if (hostPort.count(u':') > 1) return hostPort;  // a bare v6 address
@@ -122,6 +135,10 @@ void AppServerClient::connect(const QString& classId, const QString& progId, con
 
 bool AppServerClient::connected() const {
   return !impl_->token.isEmpty();
+}
+
+bool AppServerClient::reachable(int milliseconds) {
+  return impl_->channel->WaitForConnected(std::chrono::system_clock::now() + std::chrono::milliseconds(milliseconds));
 }
 
 db::Variant AppServerClient::invoke(const QString& method, std::vector<db::Variant>& args) {

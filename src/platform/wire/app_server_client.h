@@ -34,6 +34,12 @@ class AppServerError : public std::runtime_error {
   // The call may have done its work although its answer never came: the connection was lost, the call ran out
   // of time, or the server failed in a way it could not explain.
   bool answerMayBeLost() const;
+  // The server could not be reached or went away: another server of the same database may take the call.
+  bool serverGone() const;
+  // The call found no connection to the server and so never left this process: repeating it anywhere is safe.
+  bool neverSent() const;
+  // The server does not know the call's session (it never did, or it ended).
+  bool sessionUnknown() const;
   const QString& message() const { return message_; }
 
  private:
@@ -78,6 +84,8 @@ class AppServerClient {
 
   void connect(const QString& classId, const QString& progId, const QString& computer);
   bool connected() const;
+  // Whether the server accepts a connection within the time: for choosing among servers before a call.
+  bool reachable(int milliseconds);
   // Arguments go by reference: the server's values replace them.
   db::Variant invoke(const QString& method, std::vector<db::Variant>& args);
   QueryResult open(const QString& provider, const QString& statement, const std::vector<Param>& params = {});
