@@ -11,6 +11,7 @@
 #include "db/client_dataset.h"
 #include "db/db_errors.h"
 #include "rpc/app_server.h"
+#include "util/exceptions.h"
 
 #include <grpcpp/support/status_code_enum.h>
 
@@ -327,6 +328,36 @@ TEST_P(FailoverTest, WorkGoesOnWhenItsServerIsKilledInTheMiddle) {
   cards_.close();
   cards_.open();
   EXPECT_EQ(cards_.recordCount(), kSteps);
+}
+
+// A call that changes data and may have reached the server that went away is not made again (only the server could
+// say whether it ran): it raises, and the next call goes to a server that is there.
+TEST_P(FailoverTest, ACallThatMayHaveRunIsNotMadeAgainButTheNextGoesOn) {
+  connectToAll();
+  if (HasFatalFailure()) return;
+  direct()->execute(QStringLiteral(
+      "INSERT INTO NM_VOREL (COD_EMPR, COD_EMPL, RMT_SOLI, TIP_REGI, NOM_EMPL) VALUES (1, 21, 1, 'E', 'ANA')"));
+  const auto numberCard = [&] {
+    std::vector<db::Variant> args = {
+        db::Variant::arrayOf({QStringLiteral("UPDATE NM_VOREL SET NRO_CARN = 5 WHERE COD_EMPR = 1 AND COD_EMPL = 21 "
+                                             "AND RMT_SOLI = 1 AND NRO_CARN IS NULL")}),
+        db::Variant(), QString()};
+    const int status = connection_.call(QStringLiteral("EjecutarSQL"), args).toInt();
+    return std::make_pair(status, args[1].isEmptyOrNull() ? -1 : args[1].toInt());
+  };
+  server(0).kill();
+  EXPECT_THROW(numberCard(), data::EAppServerError);
+  EXPECT_EQ(connection_.currentEndpoint(), server(1).target());
+  EXPECT_EQ(numberCard(), std::make_pair(1, 1));
+  EXPECT_EQ(count(QStringLiteral("SELECT 1 FROM NM_VOREL WHERE NRO_CARN = 5")), 1);
+
+  // A server that is gone when the connection starts is passed over.
+  data::SDCOMConnection late;
+  late.setComputerName(QStringLiteral("%1,%2").arg(server(0).target(), server(2).target()));
+  late.setServerGUID(QString::fromLatin1(kServerClassId));
+  late.setServerName(QString::fromLatin1(kServerProgId));
+  late.open();
+  EXPECT_EQ(late.currentEndpoint(), server(2).target());
 }
 
 TEST_P(FailoverTest, ASessionNoServerCanTakeOverAsksForANewLogin) {
