@@ -33,6 +33,7 @@ class QAction;
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
@@ -134,6 +135,9 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   QFrame* PnlFiltQbe = nullptr;
   QToolButton* SpFiltroFecha = nullptr;
   QFrame* PnlFecFilt = nullptr;
+  QLineEdit* EdtFecIfil = nullptr;
+  QLineEdit* EdtFecFfil = nullptr;
+  QToolButton* SpFecFiltr = nullptr;
   QFrame* pnlAuditor = nullptr;
   ui::TDBEdit* DBEUsuario = nullptr;
   ui::TDBEdit* DBEFecha = nullptr;
@@ -340,6 +344,17 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void EscribirLogGrupo(const QString& type, const QString& statement);
   // "Se borrarán 1.234 registros." / "Se actualizarán 1.234 registros.": what a general group change will touch.
   static QString groupRowsText(std::int64_t rows, bool deleting);
+  // The quick filters: the saved queries of the criteria dialog, listed by the button's press and applied from
+  // its menu, and the audit-date filter between the two dates of its panel.
+  void TBtnFiltroClick();
+  void PpFiltroPopup();
+  void MyPopupHandler(const QString& caption);
+  void SpFiltroFechaClick();
+  void SpFecFiltrClick();
+  // Whether a key typed into a date edit of the filter goes in.
+  bool EdtFecFiltKeyPress(QChar key) const;
+  // Leaving a date edit of the filter with a text that is no date keeps the focus there and raises.
+  void EdtFecFiltExit(QLineEdit& edit);
   // Group update of the selection: record by record through the dataset, or as one statement on the server.
   void LogRegistro2Click();
   void LogGeneral2Click();
@@ -390,6 +405,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void buildControls();
   void buildToolButtons(QWidget* bar);
   void buildMenus();
+  void buildDateFilter();
   void buildStatusBar();
   void buildAuditorPanel();
   void markLaterItems();
@@ -448,6 +464,8 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // While a group delete runs record by record, the form asks nothing per record.
   bool groupDeleting_ = false;
   std::unique_ptr<ui::SuiteLibrary> mailLibrary_, graphLibrary_, reportLibrary_;
+  // The saved-query folder the filter button listed last.
+  QString filterFolder_;
 };
 
 }  // namespace zentio::framework

@@ -242,6 +242,7 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   PnlFecFilt->setObjectName(QStringLiteral("PnlFecFilt"));
   PnlFecFilt->hide();
   row->addWidget(PnlFecFilt);
+  buildDateFilter();
 
   row->addStretch(1);
   cmbEmpresa = new ui::TZsCmbCodigo(bar);
@@ -275,7 +276,7 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
 
 void TfrmFormaMaestro::markLaterItems() {
   // These tools are not part of this module yet: their items exist with their names and captions, disabled.
-  for (QToolButton* button : {SpdBttnReportes, SpBAyuda, TBtnFiltro, SpFiltroFecha}) {
+  for (QToolButton* button : {SpdBttnReportes, SpBAyuda}) {
     button->setEnabled(false);
   }
 }
