@@ -85,9 +85,7 @@ void TfrmFormaMaestro::buildDateFilter() {
   SpFecFiltr->setToolTip(QStringLiteral("Filtrar por Fecha de Auditoría"));
   row->addWidget(SpFecFiltr);
   TBtnFiltro->setToolTip(QStringLiteral("Ejecutar Filtros"));
-  TBtnFiltro->setText(QStringLiteral("Filtros"));
   SpFiltroFecha->setToolTip(QStringLiteral("Seleccionar X Fecha Auditoria"));
-  SpFiltroFecha->setText(QStringLiteral("Fecha"));
   connect(TBtnFiltro, &QToolButton::clicked, this, [this] { runHandler([this] { TBtnFiltroClick(); }); });
   connect(PpFiltro, &QMenu::aboutToShow, this, [this] { runHandler([this] { PpFiltroPopup(); }); });
   connect(SpFiltroFecha, &QToolButton::clicked, this, [this] { runHandler([this] { SpFiltroFechaClick(); }); });
