@@ -360,6 +360,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void LogGeneral2Click();
   // The field structure of the group update, from the main dataset as it is open now.
   void buildUpdateStructure();
+  data::SClientDataSet* startGroupUpdate();
 
   // The print controls' handlers as a derived form sets them; the master form routes all five through
   // EventoClickReportes.

@@ -248,15 +248,22 @@ void TfrmFormaMaestro::buildUpdateStructure() {
   }
 }
 
-void TfrmFormaMaestro::LogRegistro2Click() {
+// What both group updates do first: the edit right, the pending changes, the field structure. Null when the
+// update does not go on.
+data::SClientDataSet* TfrmFormaMaestro::startGroupUpdate() {
   if (!MasterFormRights::allows(masterFormRights().edit)) {
     warnNoRight("Usuario No Tiene Permiso De Actualización en Grupo");
-    return;
+    return nullptr;
   }
   checkPendingChanges();
   data::SClientDataSet* main = mainDataSet();
+  if (main && Lista.empty()) buildUpdateStructure();
+  return main;
+}
+
+void TfrmFormaMaestro::LogRegistro2Click() {
+  data::SClientDataSet* main = startGroupUpdate();
   if (!main) return;
-  if (Lista.empty()) buildUpdateStructure();
   TFrmGnUpdate dialog(this);
   dialog.FStDriverDB = session_.databaseEngine;
   QString cambios;
@@ -279,14 +286,8 @@ void TfrmFormaMaestro::LogRegistro2Click() {
 }
 
 void TfrmFormaMaestro::LogGeneral2Click() {
-  if (!MasterFormRights::allows(masterFormRights().edit)) {
-    warnNoRight("Usuario No Tiene Permiso De Actualización en Grupo");
-    return;
-  }
-  checkPendingChanges();
-  data::SClientDataSet* main = mainDataSet();
+  data::SClientDataSet* main = startGroupUpdate();
   if (!main) return;
-  if (Lista.empty()) buildUpdateStructure();
   TFrmGnUpdate dialog(this);
   dialog.FStDriverDB = session_.databaseEngine;
   QStringList bloqueo;
