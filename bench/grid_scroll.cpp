@@ -7,7 +7,7 @@
 
 #include "db/client_dataset.h"
 #include "db/data_source.h"
-#include "ui/tzentiodbgrid.h"
+#include "ui/grid/tzentiodbgrid.h"
 
 #include "measure.h"
 

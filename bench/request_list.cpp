@@ -18,8 +18,8 @@
 #include "qbe/tzsdbqbe.h"
 #include "report/pdf_renderer.h"
 #include "rpc/app_server.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include "measure.h"
 

@@ -12,8 +12,8 @@
 #include "module/module_lifecycle.h"
 #include "qbe/tzsdbqbe.h"
 #include "report/pdf_renderer.h"
-#include "ui/guarded_application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/guarded_application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDate>

@@ -8,7 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "report/report_engine.h"
 #include "report/ui/report_component.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
 #include "util/suite_paths.h"

@@ -1,9 +1,9 @@
 #include "cardrequest/tfrmnmimpca.h"
 
 #include "dialogs/dialogs.h"
-#include "ui/application.h"
-#include "ui/fixed_dialog.h"
-#include "ui/tlabel.h"
+#include "ui/controls/tlabel.h"
+#include "ui/services/application.h"
+#include "ui/services/fixed_dialog.h"
 #include "util/exceptions.h"
 
 #include <QButtonGroup>

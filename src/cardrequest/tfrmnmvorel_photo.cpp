@@ -7,7 +7,7 @@
 #include "cardrequest/tdtmnmvorel.h"
 #include "dialogs/dialogs.h"
 #include "framework/tfrminfop50.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 #include "util/ini_file.h"
 #include "util/suite_paths.h"

@@ -10,7 +10,7 @@
 #include "cardrequest/tfrmnmvorel.h"
 
 #include "dialogs/dialogs.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 #include "util/ini_file.h"
 #include "util/scope_exit.h"

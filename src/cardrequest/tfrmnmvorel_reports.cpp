@@ -9,7 +9,7 @@
 #include "dialogs/dialogs.h"
 #include "report/ui/report_component.h"
 #include "report/ui/report_preview.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QPrinter>
 

@@ -2,9 +2,9 @@
 
 #include "db/db_errors.h"
 #include "dialogs/dialogs.h"
-#include "ui/application.h"
-#include "ui/suite_library.h"
-#include "ui/ui_errors.h"
+#include "ui/services/application.h"
+#include "ui/services/suite_library.h"
+#include "ui/services/ui_errors.h"
 #include "util/exceptions.h"
 #include "zquerror.h"
 

@@ -8,11 +8,11 @@
 #include "framework/company_preset_filter.h"
 #include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/suite_colors.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tznavegador.h"
-#include "ui/tzscmbcodigo.h"
+#include "ui/controls/tzscmbcodigo.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/application.h"
+#include "ui/services/suite_colors.h"
 #include "util/scope_exit.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "framework/tzpfield.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QAction>
 #include <QWidget>

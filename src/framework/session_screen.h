@@ -8,8 +8,8 @@
 #include "framework/session_login.h"
 #include "framework/session_permissions.h"
 #include "framework/session_rights.h"
-#include "ui/suite_colors.h"
-#include "ui/tznavegador.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/suite_colors.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "framework/session_permissions.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
 

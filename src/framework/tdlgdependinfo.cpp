@@ -2,8 +2,8 @@
 
 #include "db/field.h"
 #include "dialogs/dialogs.h"
-#include "ui/suite_library.h"
-#include "ui/tzentiodbgrid.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/services/suite_library.h"
 #include "util/delphi_format.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "framework/tfrmespera.h"
 
 #include "framework/tfrminfop50.h"
-#include "ui/fixed_dialog.h"
+#include "ui/services/fixed_dialog.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "data/tzdatasettoexportlist.h"
 #include "export/export_fields.h"
 #include "export/statement_parts.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 #include "util/scope_exit.h"
 

@@ -9,7 +9,7 @@
 #include "framework/master_form_rights.h"
 #include "framework/tfrmespera.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 
 #include <QAction>

@@ -10,8 +10,8 @@
 #include "framework/master_form_rights.h"
 #include "framework/tfrmgnupdate.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/tdbimage.h"
+#include "ui/controls/tdbimage.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 #include "util/scope_exit.h"
 

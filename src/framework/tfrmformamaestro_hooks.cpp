@@ -7,12 +7,12 @@
 #include "dialogs/dialogs.h"
 #include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/dataset_table_model.h"
-#include "ui/focus_order.h"
-#include "ui/tdbcmbcodigobox.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tznavegador.h"
+#include "ui/controls/focus_order.h"
+#include "ui/controls/tdbcmbcodigobox.h"
+#include "ui/grid/dataset_table_model.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/application.h"
 
 #include <QApplication>
 #include <QCloseEvent>

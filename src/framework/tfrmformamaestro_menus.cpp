@@ -11,11 +11,11 @@
 #include "framework/tfrmgnacerc.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/external_programs.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tznavegador.h"
-#include "ui/tzscmbcodigo.h"
+#include "ui/controls/tzscmbcodigo.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/application.h"
+#include "ui/services/external_programs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

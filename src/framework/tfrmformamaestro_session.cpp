@@ -7,9 +7,9 @@
 #include "data/tzdatasetloglist.h"
 #include "framework/company_selector.h"
 #include "framework/session_start.h"
-#include "ui/application.h"
-#include "ui/tznavegador.h"
-#include "ui/tzscmbcodigo.h"
+#include "ui/controls/tzscmbcodigo.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/application.h"
 
 #include <QLabel>
 #include <QMenu>

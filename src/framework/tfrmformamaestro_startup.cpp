@@ -10,10 +10,10 @@
 #include "notes/notes_glyphs.h"
 #include "notes/tznotas.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tznavegador.h"
-#include "ui/tzsfecha.h"
+#include "ui/controls/tzsfecha.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/application.h"
 
 #include <QAction>
 #include <QApplication>

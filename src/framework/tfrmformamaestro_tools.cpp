@@ -9,11 +9,11 @@
 #include "framework/master_form_glyphs.h"
 #include "framework/tools_menu_glyphs.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/external_programs.h"
-#include "ui/suite_library.h"
-#include "ui/tdbedit.h"
-#include "ui/tzentiodbgrid.h"
+#include "ui/controls/tdbedit.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/services/application.h"
+#include "ui/services/external_programs.h"
+#include "ui/services/suite_library.h"
 #include "util/exceptions.h"
 
 #include <QAction>

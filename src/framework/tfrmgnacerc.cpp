@@ -1,7 +1,7 @@
 #include "framework/tfrmgnacerc.h"
 
 #include "dialogs/dialogs.h"
-#include "ui/fixed_dialog.h"
+#include "ui/services/fixed_dialog.h"
 #include "util/delphi_format.h"
 
 #include <QCoreApplication>

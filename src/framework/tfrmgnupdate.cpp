@@ -3,8 +3,8 @@
 #include "data/zentioexception.h"
 #include "dialogs/dialogs.h"
 #include "framework/group_statements.h"
-#include "ui/application.h"
-#include "ui/fixed_dialog.h"
+#include "ui/services/application.h"
+#include "ui/services/fixed_dialog.h"
 
 #include <QDate>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "framework/tfrminfop50.h"
 
-#include "ui/fixed_dialog.h"
+#include "ui/services/fixed_dialog.h"
 
 #include <QApplication>
 #include <QGridLayout>

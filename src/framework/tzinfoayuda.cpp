@@ -2,12 +2,12 @@
 
 #include "db/dataset.h"
 #include "db/field.h"
-#include "ui/application.h"
-#include "ui/external_programs.h"
-#include "ui/grid_links.h"
-#include "ui/suite_library.h"
-#include "ui/tdbedit.h"
-#include "ui/tlabel.h"
+#include "ui/controls/tdbedit.h"
+#include "ui/controls/tlabel.h"
+#include "ui/grid/grid_links.h"
+#include "ui/services/application.h"
+#include "ui/services/external_programs.h"
+#include "ui/services/suite_library.h"
 
 #include <QEvent>
 #include <QFileInfo>

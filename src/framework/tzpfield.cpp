@@ -1,6 +1,6 @@
 #include "framework/tzpfield.h"
 
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "form_factories.h"
 
-#include "ui/application.h"
-#include "ui/guarded_application.h"
-#include "ui/regional_settings.h"
+#include "ui/services/application.h"
+#include "ui/services/guarded_application.h"
+#include "ui/services/regional_settings.h"
 
 #include <QApplication>
 #include <QPointer>

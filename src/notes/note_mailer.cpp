@@ -6,7 +6,7 @@
 #include "notes/core/note_statements.h"
 #include "notes/core/smtp_client.h"
 #include "notes/notes_data.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/delphi_format.h"
 
 #include <QFileInfo>

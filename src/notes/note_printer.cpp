@@ -1,8 +1,8 @@
 #include "notes/note_printer.h"
 
 #include "notes/notes_data.h"
-#include "ui/application.h"
-#include "ui/suite_library.h"
+#include "ui/services/application.h"
+#include "ui/services/suite_library.h"
 
 #include <QWidget>
 

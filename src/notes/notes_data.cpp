@@ -5,7 +5,7 @@
 #include "dialogs/dialogs.h"
 #include "notes/core/note_statements.h"
 #include "notes/note_mailer.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

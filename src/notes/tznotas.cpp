@@ -5,7 +5,7 @@
 #include "notes/core/notes_exist.h"
 #include "notes/notes_entry_points.h"
 #include "notes/notes_glyphs.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
 #include "util/messages.h"

@@ -3,7 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "qbe/core/criteria_text.h"
 #include "qbe/qbe_expression_delegate.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/delphi_format.h"
 #include "util/strings.h"
 

@@ -4,8 +4,8 @@
 #include "qbe/core/qbe_operators.h"
 #include "qbe/qbe_expression_delegate.h"
 #include "qbe/tzqbe.h"
-#include "ui/tzentiodate.h"
-#include "ui/tzsfecha.h"
+#include "ui/controls/tzentiodate.h"
+#include "ui/controls/tzsfecha.h"
 #include "util/delphi_format.h"
 #include "util/strings.h"
 

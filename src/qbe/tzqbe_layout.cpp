@@ -3,8 +3,8 @@
 #include "qbe/core/qbe_operators.h"
 #include "qbe/qbe_expression_delegate.h"
 #include "qbe/tzqbe.h"
-#include "ui/application.h"
-#include "ui/tzsfecha.h"
+#include "ui/controls/tzsfecha.h"
+#include "ui/services/application.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "db/client_dataset.h"
 #include "db/db_errors.h"
 #include "qbe/core/criterion_guard.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
 #include "util/messages.h"

@@ -7,8 +7,8 @@
 #include "framework/master_form_rights.h"
 #include "framework/session_values.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/tzscmbcodigo.h"
+#include "ui/controls/tzscmbcodigo.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 
 #include <QDir>

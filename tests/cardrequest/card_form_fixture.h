@@ -12,7 +12,7 @@
 
 #include "db/variant.h"
 #include "rpc/app_server.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "card_form_fixture.h"
 
 #include "qbe/tzsdbqbe.h"
-#include "ui/focus_order.h"
-#include "ui/tdbedit.h"
-#include "ui/tdbmemo.h"
-#include "ui/tzentiodbgrid.h"
+#include "ui/controls/focus_order.h"
+#include "ui/controls/tdbedit.h"
+#include "ui/controls/tdbmemo.h"
+#include "ui/grid/tzentiodbgrid.h"
 
 #include <QApplication>
 #include <QDialog>

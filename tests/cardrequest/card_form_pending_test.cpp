@@ -9,12 +9,12 @@
 #include "framework/tfrmformamaestro.h"
 #include "framework/tzpfield.h"
 #include "notes/tznotas.h"
-#include "ui/suite_colors.h"
-#include "ui/tdbedit.h"
-#include "ui/tdbmemo.h"
-#include "ui/tdbradiogroup.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tznavegador.h"
+#include "ui/controls/tdbedit.h"
+#include "ui/controls/tdbmemo.h"
+#include "ui/controls/tdbradiogroup.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/suite_colors.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -10,8 +10,8 @@
 #include "cardrequest/layouts/frx_rnmvorel.h"
 #include "cardrequest/tfrmnmimpca.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/tzentiodbgrid.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/services/application.h"
 #include "util/scope_exit.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "core/data_layout.h"
 #include "core/log.h"
 #include "demo/demo_data.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "core/database.h"
 #include "data/sdcomconnection.h"
 #include "rpc/app_server.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 

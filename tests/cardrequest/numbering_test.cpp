@@ -3,7 +3,7 @@
 
 #include "cardrequest_fixture.h"
 
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -13,11 +13,11 @@
 #include "framework/tcaptura.h"
 #include "framework/tzpfield.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/tdbcmbcodigobox.h"
-#include "ui/tdbedit.h"
-#include "ui/tdbradiogroup.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tznavegador.h"
+#include "ui/controls/tdbcmbcodigobox.h"
+#include "ui/controls/tdbedit.h"
+#include "ui/controls/tdbradiogroup.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/grid/tznavegador.h"
 
 #include <QApplication>
 #include <QDir>

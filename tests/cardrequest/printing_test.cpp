@@ -5,7 +5,7 @@
 #include "cardrequest_fixture.h"
 
 #include "report/report_engine.h"
-#include "ui/regional_settings.h"
+#include "ui/services/regional_settings.h"
 #include "util/delphi_format.h"
 
 namespace zentio::cardrequest::testing {

@@ -7,7 +7,7 @@
 #include "cardrequest/layouts/frx_rnmvorel.h"
 #include "report/pdf_renderer.h"
 #include "report/ui/report_preview.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/delphi_format.h"
 
 #include <QAction>

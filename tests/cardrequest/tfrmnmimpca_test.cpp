@@ -3,9 +3,9 @@
 
 #include "cardrequest/tfrmnmimpca.h"
 
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/tlabel.h"
+#include "ui/controls/tlabel.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 

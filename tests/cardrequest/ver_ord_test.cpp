@@ -4,7 +4,7 @@
 #include "cardrequest_fixture.h"
 
 #include "cardrequest/ver_ord.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <algorithm>
 #include <utility>

@@ -8,7 +8,7 @@
 #include "data/forms/treconcileerrorform.h"
 #include "data/reconcile_prompt.h"
 #include "data/sclientdataset.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QDateTime>

@@ -6,8 +6,8 @@
 #include "data/forms/tdlgdigiflags.h"
 #include "data/forms/tdlgdigiflags_service.h"
 #include "data/sclientdataset.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QDialog>
 #include <QHeaderView>

@@ -8,7 +8,7 @@
 #include "data/forms/tfrmcliancestro.h"
 #include "data/tzlistcomponents.h"
 #include "db/client_dataset.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QDialog>
 #include <QFontMetrics>

@@ -16,9 +16,9 @@
 #include "qbe/tzsdbqbe.h"
 #include "support/demo_server.h"
 #include "support/test_databases.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/tzentiodbgrid.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QAction>
 #include <QFile>

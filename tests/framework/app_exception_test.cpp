@@ -4,10 +4,10 @@
 #include "framework/app_exception.h"
 
 #include "db/db_errors.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/suite_library.h"
-#include "ui/ui_errors.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
+#include "ui/services/suite_library.h"
+#include "ui/services/ui_errors.h"
 #include "util/exceptions.h"
 
 #include <QApplication>

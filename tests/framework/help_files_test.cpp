@@ -5,7 +5,7 @@
 
 #include "data/data_server_fixture.h"
 #include "data/sclientdataset.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QDir>
 #include <QFile>

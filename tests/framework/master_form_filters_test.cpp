@@ -8,8 +8,8 @@
 #include "qbe/tzsdbqbe.h"
 #include "support/demo_server.h"
 #include "support/test_databases.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/delphi_format.h"
 #include "util/suite_paths.h"
 

@@ -9,7 +9,7 @@
 #include "framework/master_form_rights.h"
 #include "framework/tfrmformamaestro.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QAction>
 #include <QImage>

@@ -9,8 +9,8 @@
 #include "qbe/tzsdbqbe.h"
 #include "support/demo_server.h"
 #include "support/test_databases.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QAction>
 #include <QTemporaryDir>

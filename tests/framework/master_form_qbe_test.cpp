@@ -8,8 +8,8 @@
 #include "data/sclientdataset.h"
 #include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -16,10 +16,10 @@
 #include "rpc/app_server.h"
 #include "support/demo_server.h"
 #include "support/test_databases.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tzscmbcodigo.h"
+#include "ui/controls/tzscmbcodigo.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/exceptions.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "framework/tdlgdependinfo.h"
 
 #include "db/field.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/suite_library.h"
-#include "ui/tzentiodbgrid.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/services/scripted_dialogs.h"
+#include "ui/services/suite_library.h"
 #include "util/delphi_format.h"
 
 #include <QDir>

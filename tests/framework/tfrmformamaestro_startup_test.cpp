@@ -18,12 +18,12 @@
 #include "rpc/app_server.h"
 #include "support/demo_server.h"
 #include "support/test_databases.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/suite_colors.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tznavegador.h"
-#include "ui/tzscmbcodigo.h"
+#include "ui/controls/tzscmbcodigo.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
+#include "ui/services/suite_colors.h"
 
 #include <QCoreApplication>
 #include <QLabel>

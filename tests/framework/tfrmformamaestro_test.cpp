@@ -9,11 +9,11 @@
 #include "data/data_server_fixture.h"
 #include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
-#include "ui/application.h"
-#include "ui/dataset_table_model.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/tzentiodbgrid.h"
-#include "ui/tznavegador.h"
+#include "ui/grid/dataset_table_model.h"
+#include "ui/grid/tzentiodbgrid.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/ini_file.h"
 
 #include <QAction>

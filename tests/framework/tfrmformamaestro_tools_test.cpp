@@ -17,8 +17,8 @@
 #include "report/ui/report_component.h"
 #include "support/demo_server.h"
 #include "support/test_databases.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include "framework/tfrmgnacerc.h"
 
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/delphi_format.h"
 
 #include <QDate>

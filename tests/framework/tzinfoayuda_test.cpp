@@ -7,11 +7,11 @@
 #include "db/client_dataset.h"
 #include "db/data_source.h"
 #include "db/field.h"
-#include "ui/application.h"
-#include "ui/external_programs.h"
-#include "ui/grid_links.h"
-#include "ui/tdbedit.h"
-#include "ui/tlabel.h"
+#include "ui/controls/tdbedit.h"
+#include "ui/controls/tlabel.h"
+#include "ui/grid/grid_links.h"
+#include "ui/services/application.h"
+#include "ui/services/external_programs.h"
 
 #include <QApplication>
 #include <QMouseEvent>

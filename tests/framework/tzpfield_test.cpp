@@ -3,8 +3,8 @@
 
 #include "framework/tzpfield.h"
 
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/exceptions.h"
 
 #include <gtest/gtest.h>

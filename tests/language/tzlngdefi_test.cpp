@@ -6,9 +6,9 @@
 #include "db/dataset.h"
 #include "language/component_texts.h"
 #include "report/report_template.h"
-#include "ui/tdbedit.h"
-#include "ui/tdbradiogroup.h"
-#include "ui/tlabel.h"
+#include "ui/controls/tdbedit.h"
+#include "ui/controls/tdbradiogroup.h"
+#include "ui/controls/tlabel.h"
 #include "util/exceptions.h"
 
 #include <QAction>

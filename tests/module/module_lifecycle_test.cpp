@@ -6,7 +6,7 @@
 #include "module/entry_points.h"
 #include "module/form_factories.h"
 #include "module/session_context.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 #include "util/delphi_format.h"
 
 #include <QApplication>

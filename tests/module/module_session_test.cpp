@@ -12,8 +12,8 @@
 #include "module/module_lifecycle.h"
 #include "module/session_context.h"
 #include "support/demo_server.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

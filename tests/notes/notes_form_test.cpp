@@ -7,8 +7,8 @@
 
 #include "notes/notes_entry_points.h"
 #include "notes/tfrmnotas.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/tznavegador.h"
+#include "ui/grid/tznavegador.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QDialog>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "notes/notes_data.h"
 #include "notes/notes_glyphs.h"
 #include "notes/tznotas.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -5,8 +5,8 @@
 #include "qbe_dialog_test_support.h"
 
 #include "qbe/tzqbe.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/ini_file.h"
 #include "util/suite_paths.h"
 

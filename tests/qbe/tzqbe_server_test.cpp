@@ -13,7 +13,7 @@
 #include "rpc/app_server.h"
 #include "support/demo_server.h"
 #include "support/test_databases.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

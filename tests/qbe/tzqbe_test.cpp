@@ -4,8 +4,8 @@
 #include "qbe_dialog_test_support.h"
 
 #include "qbe/tzqbe.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/delphi_format.h"
 
 #include <QCalendarWidget>

@@ -1,7 +1,7 @@
 #include "data/forms/tdlgdigiflags.h"
 
 #include "data/sdcomconnection.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "export/ui/export_prompts_ui.h"
 
 #include "dialogs/dialogs.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QApplication>
 #include <QCursor>

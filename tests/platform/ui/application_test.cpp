@@ -1,8 +1,8 @@
 // The application object: the one exception path, nested modal notifications, the short date format, the
 // hourglass.
 
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/delphi_format.h"
 #include "util/exceptions.h"
 

@@ -3,16 +3,16 @@
 // radio group, check box, image, label and combo box.
 
 #include "platform/ui/widget_fixture.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/suite_colors.h"
-#include "ui/tdbcheckbox.h"
-#include "ui/tdbcombobox.h"
-#include "ui/tdbedit.h"
-#include "ui/tdbimage.h"
-#include "ui/tdbmemo.h"
-#include "ui/tdbradiogroup.h"
-#include "ui/tlabel.h"
+#include "ui/controls/tdbcheckbox.h"
+#include "ui/controls/tdbcombobox.h"
+#include "ui/controls/tdbedit.h"
+#include "ui/controls/tdbimage.h"
+#include "ui/controls/tdbmemo.h"
+#include "ui/controls/tdbradiogroup.h"
+#include "ui/controls/tlabel.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
+#include "ui/services/suite_colors.h"
 #include "util/exceptions.h"
 
 #include <QApplication>

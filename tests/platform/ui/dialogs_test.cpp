@@ -1,9 +1,9 @@
 // The message shortcuts and the service slot.
 
 #include "dialogs/dialogs.h"
-#include "ui/application.h"
-#include "ui/qt_dialogs.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/qt_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include "platform/ui/ui_print.h"
 

@@ -1,6 +1,6 @@
 // The grid links' parameter block and conditions.
 
-#include "ui/grid_links.h"
+#include "ui/grid/grid_links.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Qt message box built for a request, driven without a modal loop: shown, then pressed or escaped.
 
-#include "ui/qt_dialogs.h"
-#include "ui/application.h"
+#include "ui/services/qt_dialogs.h"
+#include "ui/services/application.h"
 
 #include <QPushButton>
 #include <QTest>

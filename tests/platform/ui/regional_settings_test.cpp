@@ -1,8 +1,8 @@
 // The suite's regional setting: Colombian Spanish unless the setting names another locale, Qt's own dialogs and
 // calendar in that language, the session's numbers and dates in its formats.
 
-#include "ui/regional_settings.h"
-#include "ui/tzentiodate.h"
+#include "ui/services/regional_settings.h"
+#include "ui/controls/tzentiodate.h"
 
 #include "util/delphi_format.h"
 

@@ -1,9 +1,9 @@
 // The test double of the dialogs service: answers in order, records every request, fails loudly.
 
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include "support/error_message.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 // The loader of the suite's libraries by their suite names.
 
-#include "ui/suite_library.h"
+#include "ui/services/suite_library.h"
 
 #include "support/error_message.h"
 

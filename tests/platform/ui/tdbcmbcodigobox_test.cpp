@@ -1,11 +1,11 @@
 // The data-aware coded combo box over an in-memory dataset: the entry shown for the field's code, the code
 // written back on post and on leaving, and when the control may put the record into edit state.
 
-#include "ui/tdbcmbcodigobox.h"
+#include "ui/controls/tdbcmbcodigobox.h"
 #include "db/client_dataset.h"
 #include "db/data_source.h"
 #include "db/db_errors.h"
-#include "ui/application.h"
+#include "ui/services/application.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The data grid over a local dataset, rendered to an image: banded rows by record number, the focus row, marker
 // columns, the colour actions and their saving, the cursor both ways, strict model bracketing, and title links.
 
-#include "ui/tzentiodbgrid.h"
+#include "ui/grid/tzentiodbgrid.h"
 #include "platform/ui/widget_fixture.h"
-#include "ui/application.h"
-#include "ui/dataset_table_model.h"
-#include "ui/external_programs.h"
-#include "ui/grid_links.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/grid/dataset_table_model.h"
+#include "ui/grid/grid_links.h"
+#include "ui/services/application.h"
+#include "ui/services/external_programs.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/ini_file.h"
 
 #include <QAbstractItemModelTester>

@@ -1,10 +1,10 @@
 // The navigator: its twelve buttons, hints and images, the visible-button set, enabling by the dataset's state
 // and position, and the delete confirmation through the dialogs service.
 
-#include "ui/tznavegador.h"
+#include "ui/grid/tznavegador.h"
 #include "platform/ui/widget_fixture.h"
-#include "ui/application.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/application.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
 // The plain coded lists: codes parallel to the visible entries, copied on assignment, read for the selection.
 
-#include "ui/tzscmbcodigo.h"
-#include "ui/tzslistcodigo.h"
+#include "ui/controls/tzscmbcodigo.h"
+#include "ui/controls/tzslistcodigo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The date button and its calendar dialog, driven through the scripted dialogs service: where the calendar
 // opens, what a cancel leaves, the blank short date format, and when a bound field takes the chosen date.
 
-#include "ui/tzsfecha.h"
+#include "ui/controls/tzsfecha.h"
 #include "db/client_dataset.h"
 #include "db/data_source.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/tzentiodate.h"
+#include "ui/controls/tzentiodate.h"
+#include "ui/services/scripted_dialogs.h"
 #include "util/delphi_format.h"
 
 #include <QCalendarWidget>

@@ -3,7 +3,7 @@
 #include "report/ui/printer_renderer.h"
 #include "report/ui/report_designer.h"
 #include "report/ui/report_preview.h"
-#include "ui/scripted_dialogs.h"
+#include "ui/services/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
