@@ -12,7 +12,7 @@ install(FILES ${ZENTIO_SYSTEMD_UNITS} DESTINATION /lib/systemd/system COMPONENT 
 
 install(TARGETS zentio-shell zentio-democards RUNTIME DESTINATION ${ZENTIO_CLIENT_LIBDIR} COMPONENT client)
 # Loaded with dlopen by name, never linked: no soname links, and not executable, as Debian wants shared objects.
-install(TARGETS CNmVorel zquerror zqunota LIBRARY DESTINATION ${ZENTIO_CLIENT_LIBDIR} COMPONENT client
+install(TARGETS CNmVorel zquerror zqunota zqucorreo zqurgrafica zqumanrepo LIBRARY DESTINATION ${ZENTIO_CLIENT_LIBDIR} COMPONENT client
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ NAMELINK_SKIP)
 set(ZENTIO_LAUNCHERS ${PROJECT_BINARY_DIR}/packaging/bin)
 file(MAKE_DIRECTORY ${ZENTIO_LAUNCHERS})

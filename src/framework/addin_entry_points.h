@@ -4,6 +4,8 @@
 // window is the form's native window; the server is the form's connection; texts travel as UTF-16 with their
 // length.
 
+#include <QString>
+
 #include <cstdint>
 
 namespace zentio::data {
@@ -11,7 +13,35 @@ class AppServerDispatch;
 }
 namespace zentio::db {
 class DataSet;
+class Provider;
+}  // namespace zentio::db
+namespace zentio::ui {
+class Dialogs;
 }
+
+namespace zentio::framework {
+
+// What the calling form lends an add-in library for the length of a call: its dialogs service (so that the
+// library asks through the same service as the module), and, for the exports that take no arguments, its
+// connection and session. The form publishes it on the application object under kAddinHostProperty as a
+// quintptr before each call; the library has its own copies of our static code and no other way to reach the
+// module's.
+struct AddinHost {
+  zentio::ui::Dialogs& (*dialogs)() = nullptr;
+  zentio::data::AppServerDispatch* server = nullptr;
+  // The same connection as the providers of the client datasets see it.
+  zentio::db::Provider* provider = nullptr;
+  zentio::db::DataSet* dataSet = nullptr;
+  QString user;
+  QString program;
+  QString title;
+  QString userType;
+  std::int16_t company = 0;
+};
+
+inline constexpr const char* kAddinHostProperty = "zentioAddinHost";
+
+}  // namespace zentio::framework
 
 extern "C" {
 // libZQuCorreo.so: compose a message with the current selection attached.

@@ -117,6 +117,9 @@ TfrmFormaMaestro::~TfrmFormaMaestro() {
   }
   if (ui::application().mainForm() == this) ui::application().setMainForm(nullptr);
   qApp->removeEventFilter(this);
+  if (qApp && qApp->property(kAddinHostProperty).value<quintptr>() == reinterpret_cast<quintptr>(&addinHost_)) {
+    qApp->setProperty(kAddinHostProperty, QVariant());
+  }
   // The company record's source outlives the status bar's label it writes to.
   DtsGnEmpre.OnDataChange = nullptr;
   DtsGnEmpre.OnStateChange = nullptr;

@@ -16,6 +16,7 @@
 #include "db/variant.h"
 #include "dialogs/dialogs.h"
 #include "export/ui/tfrmexcelex.h"
+#include "framework/addin_entry_points.h"
 #include "framework/app_exception.h"
 #include "framework/session_values.h"
 #include "framework/tarreglocampos.h"
@@ -465,6 +466,9 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // While a group delete runs record by record, the form asks nothing per record.
   bool groupDeleting_ = false;
   std::unique_ptr<ui::SuiteLibrary> mailLibrary_, graphLibrary_, reportLibrary_;
+  // Lent to the add-in libraries (see AddinHost); refreshed before each call.
+  AddinHost addinHost_;
+  void publishAddinHost();
   // The saved-query folder the filter button listed last.
   QString filterFolder_;
 };

@@ -17,6 +17,7 @@
 #include "util/exceptions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QToolButton>
 
@@ -170,6 +171,19 @@ void TfrmFormaMaestro::refreshToolSubmenus() {
   }
 }
 
+void TfrmFormaMaestro::publishAddinHost() {
+  addinHost_.dialogs = &ui::dialogs;
+  addinHost_.server = &DCOMCnction;
+  addinHost_.provider = &DCOMCnction;
+  addinHost_.dataSet = mainDataSet();
+  addinHost_.user = sessionUser_;
+  addinHost_.program = programName_;
+  addinHost_.title = ui::application().title();
+  addinHost_.userType = session_.userTypeLetter;
+  addinHost_.company = static_cast<std::int16_t>(ui::application().tag());
+  qApp->setProperty(kAddinHostProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&addinHost_)));
+}
+
 QFunctionPointer TfrmFormaMaestro::addinExport(std::unique_ptr<ui::SuiteLibrary>& library, const char* name,
                                                const char* missing, const char* exportName) {
   if (!library) library = std::make_unique<ui::SuiteLibrary>(QString::fromLatin1(name));
@@ -179,6 +193,7 @@ QFunctionPointer TfrmFormaMaestro::addinExport(std::unique_ptr<ui::SuiteLibrary>
     library.reset();
     throw Exception(QString::fromUtf8(missing));
   }
+  publishAddinHost();
   try {
     return library->symbol(exportName);
   } catch (const ui::ESuiteLibraryError&) {
