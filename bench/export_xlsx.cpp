@@ -1,6 +1,6 @@
 // The spreadsheet export against libxlsxwriter writing the same cells directly, in the same run: 100,000
 // records of 13 columns (texts, numbers, dates) to .xlsx in constant memory. Prints the time ratio (goal: at most
-// 1.3) and how much the process grows while the exporter writes (goal: under 50 MB).
+// 1.3) and how much the process grows while the exporter writes (goal: under 50 MB), with the sizes of both files.
 
 #include "export/tscexcelexport.h"
 
@@ -13,8 +13,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -105,21 +107,30 @@ int main(int argc, char** argv) {
 
   const QString direct = dir.filePath(QStringLiteral("direct.xlsx"));
   const QString exported = dir.filePath(QStringLiteral("export.xlsx"));
-  const double directMs = zentio::bench::bestOf(3, [&] { writeDirectly(direct, packet); });
-
   zentio::exporting::TscExcelExport writer;
   writer.Dataset = &data;
   for (const auto& def : packet.fields) writer.Campos << def.name;
   writer.FileName = exported;
   writer.Log = [](const zentio::exporting::ExportRecord&) {};
+
+  // The two alternate, so that a shared machine's load weighs on both alike; the best run of each counts.
+  double directMs = 1e300;
+  double exportMs = 1e300;
+  for (int run = 0; run < 5; ++run) {
+    directMs = std::min(directMs, zentio::bench::bestOf(1, [&] { writeDirectly(direct, packet); }));
+    exportMs = std::min(exportMs, zentio::bench::bestOf(1, [&] { writer.ExportDataSet(); }));
+  }
+
   const long before = zentio::bench::statusKb("VmRSS");
   zentio::bench::resetPeak();
-  const double exportMs = zentio::bench::bestOf(3, [&] { writer.ExportDataSet(); });
+  writer.ExportDataSet();
   const long growthKb = zentio::bench::statusKb("VmHWM") - before;
 
   std::printf(
       "xlsx export of %d records x %zu columns: %.0f ms, libxlsxwriter directly %.0f ms, ratio %.2f (goal <= 1.3)\n",
       kRows, packet.fields.size(), exportMs, directMs, exportMs / directMs);
+  std::printf("files: %lld bytes exported, %lld bytes directly\n", static_cast<long long>(QFileInfo(exported).size()),
+              static_cast<long long>(QFileInfo(direct).size()));
   std::printf("memory growth while exporting: %.1f MB (goal < 50 MB)\n", static_cast<double>(growthKb) / 1024.0);
   return 0;
 }

@@ -13,6 +13,9 @@
 
 #include <malloc.h>
 
+#include <map>
+#include <string>
+
 namespace zentio::exporting {
 
 namespace {
@@ -40,6 +43,37 @@ double serialOf(const QDateTime& value) {
 
 bool hasTimePart(const QDateTime& value) {
   return value.isValid() && value.time().msecsSinceStartOfDay() != 0;
+}
+
+// The UTF-8 form of a text into a buffer kept across cells, so that writing a text cell allocates nothing once
+// the buffer has grown; an unpaired surrogate becomes U+FFFD, as QString::toUtf8 makes it.
+const char* utf8Of(QStringView text, std::string& out) {
+  out.clear();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t u = text[i].unicode();
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+      continue;
+    }
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      u = QChar::surrogateToUcs4(static_cast<char16_t>(u), text[++i].unicode());
+    } else if (QChar::isSurrogate(u)) {
+      u = 0xFFFD;
+    }
+    if (u < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    } else if (u < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (u >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    }
+    if (u >= 0x80) out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
+  return out.c_str();
 }
 
 QString lxwText(lxw_error error) {
@@ -132,6 +166,7 @@ void TscExcelExport::writeWorkbook(const QString& fileName, const std::vector<db
   db::DataSet& data = *Dataset;
   const int rows = data.recordCount();
   std::vector<lxw_format*> formats(fields.size(), nullptr);
+  std::map<QString, lxw_format*> byCode;
   for (std::size_t c = 0; c < fields.size(); ++c) {
     const db::Field& field = *fields[c];
     const bool timeInFirst =
@@ -139,8 +174,14 @@ void TscExcelExport::writeWorkbook(const QString& fileName, const std::vector<db
         hasTimePart(data.valueAt(0, field).isEmptyOrNull() ? QDateTime() : data.valueAt(0, field).toDateTime());
     const QString code = columnFormat(field, timeInFirst);
     if (!code.isEmpty()) {
-      formats[c] = workbook_add_format(workbook);
-      format_set_num_format(formats[c], code.toUtf8().constData());
+      // One format per number format: libxlsxwriter looks up again, on every cell, a format equal to one it
+      // already knows, which made a fifth of the export's time.
+      lxw_format*& shared = byCode[code];
+      if (!shared) {
+        shared = workbook_add_format(workbook);
+        format_set_num_format(shared, code.toUtf8().constData());
+      }
+      formats[c] = shared;
     }
     const double width = field.size() > 30 ? field.size() : LXW_DEF_COL_WIDTH;
     worksheet_set_column(worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, formats[c]);
@@ -152,7 +193,9 @@ void TscExcelExport::writeWorkbook(const QString& fileName, const std::vector<db
   data.disableControls();
   util::ScopeExit enable([&data] { data.enableControls(); });
   db::DataSetWalk walk(data);
-  QByteArray text;
+  std::string text;
+  text.reserve(256);
+  QString shown;
   for (int r = 0; r < rows; ++r) {
     const auto row = static_cast<lxw_row_t>(r + 1);
     for (std::size_t c = 0; c < fields.size(); ++c) {
@@ -160,6 +203,9 @@ void TscExcelExport::writeWorkbook(const QString& fileName, const std::vector<db
       const db::Variant value = data.valueAt(r, field);
       if (value.isEmptyOrNull()) continue;
       const auto col = static_cast<lxw_col_t>(c);
+      const auto writeText = [&](QStringView shownText) {
+        return worksheet_write_string(worksheet, row, col, utf8Of(shownText, text), formats[c]);
+      };
       lxw_error error = LXW_NO_ERROR;
       switch (field.dataType()) {
         case db::FieldType::Date:
@@ -180,12 +226,9 @@ void TscExcelExport::writeWorkbook(const QString& fileName, const std::vector<db
           break;
         case db::FieldType::Memo:
         case db::FieldType::FmtMemo:
-          text = value.toString().left(kMemoLength).trimmed().left(textLimit).toUtf8();
-          error = worksheet_write_string(worksheet, row, col, text.constData(), formats[c]);
+          error = writeText(QStringView(shown = value.toString()).left(kMemoLength).trimmed().left(textLimit));
           break;
-        default:
-          text = value.toString().trimmed().left(textLimit).toUtf8();
-          error = worksheet_write_string(worksheet, row, col, text.constData(), formats[c]);
+        default: error = writeText(QStringView(shown = value.toString()).trimmed().left(textLimit));
       }
       if (error != LXW_NO_ERROR) {
         throw Exception(

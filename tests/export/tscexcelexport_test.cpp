@@ -206,6 +206,29 @@ TEST_F(ExcelExportTest, AMemoIsCutToItsFirstThirtyThousandCharacters) {
   EXPECT_EQ(written, memo.left(30000));
 }
 
+TEST_F(ExcelExportTest, TextsOutsideTheBasicPlaneAndBrokenSurrogatesReachTheSheetAsTheReaderDecodesThem) {
+  const struct {
+    QString stored;
+    QString read;
+  } cases[] = {
+      {QStringLiteral("Ñandú ĳ €"), QStringLiteral("Ñandú ĳ €")},  // two and three bytes
+      {QString::fromUtf8("carn\xC3\xA9 \xF0\x9F\x98\x80"), QString::fromUtf8("carn\xC3\xA9 \xF0\x9F\x98\x80")},  // four
+      {QString(u'a') + QChar(0xD800) + QChar(u'b'), QString(u'a') + QChar(0xFFFD) + QChar(u'b')},  // unpaired
+  };
+  std::vector<std::vector<Variant>> rows;
+  rows.reserve(std::size(cases));
+  for (const auto& c : cases) rows.push_back({Variant(c.stored)});
+  testing::fillDataSet(data_, {{QStringLiteral("NOM_EMPL"), FieldType::String, 40}}, rows);
+  writer_.Campos = {QStringLiteral("NOM_EMPL")};
+  writer_.ExportDataSet();
+  const QJsonObject cells = testing::readXlsx(target_)[QStringLiteral("cells")].toObject();
+  int row = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(cells[QStringLiteral("A%1").arg(row++)].toObject()[QStringLiteral("v")].toString(), c.read);
+  }
+}
+
 TEST_F(ExcelExportTest, MoreRecordsThanTheVersionHoldsStopBeforeAnyFileIsWritten) {
   std::vector<std::vector<Variant>> rows(70000, std::vector<Variant>{Variant(std::int32_t{1})});
   testing::fillDataSet(data_, {{QStringLiteral("NRO_CARN"), FieldType::Integer}}, rows);
