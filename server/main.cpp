@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
       number("apply-outcome-hours", "How long the outcome of an apply can be asked for", defaults.applyOutcomeHours);
   const QCommandLineOption housekeeping =
       number("housekeeping-seconds", "How often expired state is purged", defaults.housekeepingSeconds);
+  const QCommandLineOption countTimeout =
+      number("count-timeout-ms", "Milliseconds a count of an open's rows may run", defaults.countTimeoutMs);
   const QCommandLineOption metricsLog =
       number("metrics-log-seconds", "How often the call counters are written to the log", defaults.metricsLogSeconds);
   // For the tests that kill the server at a point of an apply: "apply-before-commit", "apply-after-commit".
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
   faultPoint.setFlags(QCommandLineOption::HiddenFromHelp);
   parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser,
                      statementTimeout, loginDelay, loginLock, anonymous, outcomes, housekeeping, metricsLog,
-                     faultPoint});
+                     countTimeout, faultPoint});
   const QCommandLineOption logFile(QStringLiteral("log-file"),
                                    QStringLiteral("Write the log to this file, rotated by size (default: stderr)"),
                                    QStringLiteral("file"));
@@ -206,6 +208,7 @@ int main(int argc, char** argv) {
   options.applyOutcomeHours = positive(outcomes);
   options.housekeepingSeconds = positive(housekeeping);
   options.metricsLogSeconds = positive(metricsLog);
+  options.countTimeoutMs = positive(countTimeout);
   options.faultPoint = parser.value(faultPoint);
 
   // SIGINT and SIGTERM are taken by one thread that shuts the server down; the gRPC threads never see them.

@@ -49,6 +49,7 @@ struct ServerSettings {
   QByteArray secretKey;       // 32 bytes: encrypts secrets at rest (never stored in the database)
   bool logStatements = false;
   std::chrono::milliseconds statementDeadline{30000};  // a client statement running longer is ended
+  std::chrono::milliseconds countDeadline{3000};       // a count of an open's rows running longer is ended
   LoginLimits loginLimits;
   int anonymousSessionSeconds = 5 * 60;  // a session that has not logged in ends this long after connect
   int applyOutcomeHours = 24;            // how long the outcome of an apply can be asked for

@@ -347,6 +347,41 @@ void openProvider(CallContext& context, const QString& provider, const QString& 
   context.connection.queryInto(text, params, sink);
 }
 
+namespace {
+
+// Counts rows and drops their values.
+class CountingSink final : public RowSink {
+ public:
+  std::int64_t rows = 0;
+  void beginRow() override {}
+  void endRow() override { ++rows; }
+  void null() override {}
+  void boolean(bool) override {}
+  void int16(std::int16_t) override {}
+  void int32(std::int32_t) override {}
+  void int64(std::int64_t) override {}
+  void real(double) override {}
+  void text(const char*, std::size_t) override {}
+  void bytes(const char*, std::size_t) override {}
+  void dateTime(std::int64_t) override {}
+  void variant(const db::Variant&) override {}
+  void columns(std::vector<ColumnInfo>) override {}
+};
+
+}  // namespace
+
+std::int64_t countProvider(CallContext& context, const QString& provider, const QString& statement,
+                           const std::vector<Param>& params) {
+  const QString text = readStatement(context, provider, statement);
+  ClientPolicy policy = readPolicy(context);
+  policy.deadline = std::min(policy.deadline, context.settings.countDeadline);
+  ReadOnlyScope readOnly(context.connection);
+  ClientStatementScope client(context.connection, policy);
+  CountingSink sink;
+  context.connection.queryInto(text, params, sink);
+  return sink.rows;
+}
+
 std::vector<RecordError> applyUpdates(CallContext& context, const QString& provider, const QString& statement,
                                       const std::vector<DeltaRecord>& records, int maxErrors,
                                       std::vector<RefreshedRow>* refreshed, const BeforeCommit& beforeCommit) {

@@ -17,6 +17,11 @@ QueryResult openProvider(CallContext& context, const QString& provider, const QS
 void openProvider(CallContext& context, const QString& provider, const QString& statement,
                   const std::vector<Param>& params, RowSink& sink);
 
+// The rows the same read would give, counted as the engine hands them over and never sent; the read is ended at
+// settings.countDeadline (or the statement deadline when that is shorter) with StatementTimedOut.
+std::int64_t countProvider(CallContext& context, const QString& provider, const QString& statement,
+                           const std::vector<Param>& params);
+
 // Applies the delta in one transaction on the provider's main table (or the statement's first FROM table). Any
 // failing record rolls everything back; the answer lists every failing record (up to maxErrors + 1 of them when
 // maxErrors is not negative). An empty answer means everything was written; then `refreshed` (when given)

@@ -157,6 +157,7 @@ void AppServer::start() {
     d.settings.databaseFiles = sqliteFilesOf(sqlite);
   }
   d.settings.statementDeadline = std::chrono::milliseconds(std::max(1, o.statementTimeoutMs));
+  d.settings.countDeadline = std::chrono::milliseconds(std::max(1, o.countTimeoutMs));
 
   d.database = Database::open(databaseUrl);
   // No statement outwaits a client statement's deadline for a lock, the transaction's own BEGIN included.

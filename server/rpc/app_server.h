@@ -24,6 +24,7 @@ struct AppServerOptions {
   QByteArray secretKey;  // 32 bytes from --secret-key-file, never built in
   bool logStatements = false;
   int statementTimeoutMs = 30000;  // a client statement running longer is ended
+  int countTimeoutMs = 3000;       // a count of an open's rows running longer is ended
   bool migrate = true;             // bring the schema to the newest version at start
   bool bridge = false;             // forward every call to the server Set_Appserver names
   bool allowSuperuser = false;     // PostgreSQL: serve even when connected as a superuser (tests only)

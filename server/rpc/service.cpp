@@ -46,7 +46,8 @@ QString metricOf(const char* event, const QString& subject) {
                                                      {"apply", QStringLiteral("ApplyUpdates")},
                                                      {"apply-outcome", QStringLiteral("ApplyOutcome")},
                                                      {"disconnect", QStringLiteral("Disconnect")},
-                                                     {"status", QStringLiteral("Status")}};
+                                                     {"status", QStringLiteral("Status")},
+                                                     {"count", QStringLiteral("CountProvider")}};
   const QByteArray name(event);
   if (name == "invoke") return QStringLiteral("Invoke ") + subject;
   const auto it = rpcs.find(name);
@@ -231,6 +232,22 @@ grpc::Status AppServerService::openProvider(grpc::ServerContext* context, OpenSt
     return error(grpc::StatusCode::UNAVAILABLE, QStringLiteral("The caller went away"));
   }
   return grpc::Status::OK;
+}
+
+grpc::Status AppServerService::CountProvider(grpc::ServerContext* context, const appserver::OpenRequest* request,
+                                             appserver::CountReply* reply) {
+  const QString provider = text(request->provider());
+  return withSession(context, "count", provider, true, [&](CallContext& call) {
+    std::vector<Param> params;
+    params.reserve(static_cast<size_t>(request->params_size()));
+    for (const appserver::Parameter& p : request->params()) params.push_back(fromWire(p));
+    const QString statement = text(request->statement());
+    checkStatementSize(statement, params.size());
+    refuseNulCharacters(statement, QStringLiteral("La sentencia"));
+    for (const Param& p : params) refuseNulCharacters(p.value, QStringLiteral("El parámetro"), p.name);
+    reply->set_rows(zentio::server::countProvider(call, provider, statement, params));
+    return grpc::Status::OK;
+  });
 }
 
 namespace {

@@ -33,6 +33,9 @@ class AppServerService final : public appserver::AppServer::Service {
   // The server's version, engine, schema, uptime, sessions and call counters: for users of type D and A only.
   grpc::Status Status(grpc::ServerContext* context, const appserver::StatusRequest* request,
                       appserver::StatusReply* reply) override;
+  // The rows OpenProvider would answer for the same request, under the same rules and a shorter time limit.
+  grpc::Status CountProvider(grpc::ServerContext* context, const appserver::OpenRequest* request,
+                             appserver::CountReply* reply) override;
 
  private:
   // OpenProvider: the reply is written as wire bytes straight from the engine (see OpenReplyEncoder), so the

@@ -83,6 +83,7 @@ TFrmNmVorel::TFrmNmVorel(TDtmNmVorel& dtm, QWidget* parent) : TfrmFormaMaestro(p
   NotasZentio->setForma(QStringLiteral("FrmNmVorel"));
   DBQbe1->setSQLUpperCase(true);
   DBQbe1->setExcluirCampos({QStringLiteral("CAS_CONT"), QStringLiteral("ADJ_GUID")});
+  DBQbe1->previewSubject = {QStringLiteral("Solicitudes"), true};
   OpenPictureDialog1.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
   defaultPhotoFolder = installationPhotoFolder();
 

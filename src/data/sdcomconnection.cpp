@@ -385,4 +385,24 @@ db::ApplyResult SDCOMConnection::outcomeOf(const QString& requestId, const serve
   return result;
 }
 
+db::RowCounter SDCOMConnection::rowCounter(const QString& providerName, const db::Params& params) {
+  ensureConnected();
+  // The count's own channel: gRPC channels may be used from any thread, this connection's state may not.
+  std::shared_ptr<server::AppServerClient> client = clientFor(currentEndpoint());
+  client->setToken(client_ ? client_->token() : QString());
+  return [client, providerName, wireParams = toWire(params)](const QString& statement) {
+    // Longer than the server's own limit, so that a slow count is the server's answer and not a lost call.
+    constexpr int kCountWaitMs = 15000;
+    db::RowCount answer;
+    try {
+      answer.rows = client->count(providerName, statement, wireParams, kCountWaitMs);
+      answer.outcome = db::RowCount::Outcome::Counted;
+    } catch (const server::AppServerError& e) {
+      answer.outcome = e.timedOut() ? db::RowCount::Outcome::TooSlow : db::RowCount::Outcome::Failed;
+      answer.message = e.message();
+    }
+    return answer;
+  };
+}
+
 }  // namespace zentio::data

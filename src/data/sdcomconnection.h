@@ -89,6 +89,9 @@ class SDCOMConnection : public db::Provider, public AppServerDispatch {
   // ended) asks the server for its outcome: applied answers as a success, not applied (or not known) raises, so
   // the dataset keeps its changes pending.
   db::DataPacket open(const QString& providerName, const QString& commandText, const db::Params& params) override;
+  // Counts on a channel of its own to the server in use, with this session: the count may run on another thread
+  // while the screen goes on using this connection.
+  db::RowCounter rowCounter(const QString& providerName, const db::Params& params) override;
   db::ApplyResult applyUpdates(const QString& providerName, const QString& commandText, const db::Params& params,
                                const db::Delta& delta) override;
 

@@ -3,9 +3,13 @@
 // The contract between the query-by-example button and its criteria dialog: what the button hands over when it
 // is pressed and what the dialog hands back.
 
+#include "db/client_dataset.h"
+#include "qbe/core/criteria_sentence.h"
 #include "qbe/core/tarcampos.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace zentio::qbe {
 
@@ -25,6 +29,14 @@ struct QbeDialogCall {
   TQbeFiltros filtros;
   // Out: the dialog appends the criteria text (see asignarSQL) when the user accepts.
   QString criterios;
+
+  // The preview's sources, when the button has them. statementFor answers the statement the button would open
+  // for criteria text and filters (it may raise zentio::Exception with the reason it would refuse them);
+  // countRows counts that statement's rows on a worker thread.
+  std::function<QString(const QString& criterios, const TQbeFiltros& filtros)> statementFor;
+  db::RowCounter countRows;
+  QbeSubject subject;
+  QString companyCode;  // empty: no company condition
 };
 
 // The criteria dialog as the button sees it: created for one press, called once, freed afterwards.

@@ -15,6 +15,9 @@ QWidget* QbeExpressionDelegate::createEditor(QWidget* parent, const QStyleOption
   connect(editor, &QLineEdit::customContextMenuRequested, editor, [this, editor](const QPoint& pos) {
     if (OnEditorMenu) OnEditorMenu(*editor, editor->mapToGlobal(pos));
   });
+  connect(editor, &QLineEdit::textEdited, editor, [this] {
+    if (OnTextEdited) OnTextEdited();
+  });
   editor_ = editor;
   return editor;
 }

@@ -19,6 +19,8 @@ class QbeExpressionDelegate : public QStyledItemDelegate {
   std::function<void(QLineEdit& editor, const QPoint& globalPos)> OnEditorMenu;
   // Enter in the editor, after its text has been committed.
   std::function<void()> OnEnter;
+  // The user typed in the editor (the cell keeps its old text until the editor commits).
+  std::function<void()> OnTextEdited;
 
   // The editor open now, or nullptr.
   QLineEdit* editor() const { return editor_; }

@@ -91,11 +91,14 @@ TZQBE::TZQBE(QWidget* owner) : QDialog(owner) {
   PgcQbe->addTab(TbsGeneral, QStringLiteral("General"));
   PgcQbe->addTab(TbsConsultas, QStringLiteral("Consultas"));
   layout->addWidget(PgcQbe, 1);
+  buildPreview();
+  layout->addWidget(GrpVistaPrevia);
 
   auto* buttons = new QHBoxLayout;
   BtnAyuda = new QPushButton(QStringLiteral("Ayuda"));
   BtnAyuda->setObjectName(QStringLiteral("BtnAyuda"));
   buttons->addWidget(BtnAyuda);
+  buttons->addWidget(ChkVistaPrevia);
   buttons->addStretch(1);
   BtnAceptar = new QPushButton(QStringLiteral("Aceptar"));
   BtnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
@@ -161,6 +164,7 @@ void TZQBE::prepare(const QbeDialogCall& call) {
   fillCriteriaGrid(campos_);
   prepareFilterPage();
   LstOrden->clear();
+  preparePreview(call);
 }
 
 void TZQBE::fillCriteriaGrid(const TArCamposList& campos) {
@@ -220,39 +224,45 @@ void TZQBE::prepareFilterPage() {
   }
 }
 
-void TZQBE::readBack(QbeDialogCall& /*call*/) {
-  filtros_.FStValorIndicador.clear();
-  filtros_.FBoFiltroAdicionalContr = ChkFiltroContr->isChecked();
-  filtros_.FBoFiltroAdicionalEmple = ChkFiltroEmple->isChecked();
-  if (filtros_.FBoFiltroAdicionalContr && !anyValue(GrdContratos)) {
-    filtros_.FBoFiltroAdicionalContr = false;
-    clearValues(GrdContratos);
-  }
-  if (filtros_.FBoFiltroAdicionalEmple && !anyValue(GrdBiodata)) {
-    filtros_.FBoFiltroAdicionalEmple = false;
-    clearValues(GrdBiodata);
-  }
+TQbeFiltros TZQBE::filtersShown() const {
+  TQbeFiltros shown;
+  shown.FBoFiltroAdicionalContr = ChkFiltroContr->isChecked() && anyValue(GrdContratos);
+  shown.FBoFiltroAdicionalEmple = ChkFiltroEmple->isChecked() && anyValue(GrdBiodata);
   for (int row = 0; row < kContractFilterCount; ++row)
-    filtros_.contrato[static_cast<std::size_t>(row)] = GrdContratos->item(row, 1)->text();
+    shown.contrato[static_cast<std::size_t>(row)] =
+        ChkFiltroContr->isChecked() && !shown.FBoFiltroAdicionalContr ? QString() : GrdContratos->item(row, 1)->text();
   for (int row = 0; row < kBiodataFilterCount; ++row)
-    filtros_.biodata[static_cast<std::size_t>(row)] = GrdBiodata->item(row, 1)->text();
+    shown.biodata[static_cast<std::size_t>(row)] =
+        ChkFiltroEmple->isChecked() && !shown.FBoFiltroAdicionalEmple ? QString() : GrdBiodata->item(row, 1)->text();
   const QString letters = QString::fromLatin1(kIndicatorLetters);
   for (int i = 0; i < letters.size(); ++i) {
-    if (estados_[static_cast<std::size_t>(i)]->isChecked()) filtros_.FStValorIndicador += letters.at(i);
+    if (estados_[static_cast<std::size_t>(i)]->isChecked()) shown.FStValorIndicador += letters.at(i);
   }
+  return shown;
+}
+
+void TZQBE::readBack(QbeDialogCall& /*call*/) {
+  // A filter ticked without any value is no filter: its grid is left empty.
+  if (ChkFiltroContr->isChecked() && !anyValue(GrdContratos)) clearValues(GrdContratos);
+  if (ChkFiltroEmple->isChecked() && !anyValue(GrdBiodata)) clearValues(GrdBiodata);
+  filtros_ = filtersShown();
 }
 
 void TZQBE::AsignarSQL(TArCamposList& nombres1, int clauswhere, int CantCampos, QString& result) {
   commitEditors();
   QStringList expressions;
   for (int row = 0; row < CantCampos && row < GrdQbe->rowCount(); ++row) expressions.append(expression(row));
+  result = asignarSQL(nombres1, expressions, criteriaInput(clauswhere));
+}
+
+QbeCriteriaInput TZQBE::criteriaInput(int clauswhere) const {
   QbeCriteriaInput input;
   input.tablePrefix = gStTabla;
   input.datePlaceholder = FStFormatoSesion;
   input.dateSeparator = util::formatSettings().dateSeparator;
   input.clauswhere = clauswhere;
   for (int i = 0; i < LstOrden->count(); ++i) input.ordering.append(LstOrden->item(i)->text());
-  result = asignarSQL(nombres1, expressions, input);
+  return input;
 }
 
 QString TZQBE::expression(int row) const {

@@ -10,6 +10,7 @@
 #include "qbe/qbe_dialog.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QString>
 
 #include <array>
@@ -23,6 +24,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPlainTextEdit;
+class QTimer;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -118,6 +121,20 @@ class TZQBE : public QDialog, public QbeCriteriaDialog {
   void moveOrderItem(int step);
   void removeOrderItem();
 
+  // The live preview (tzqbe_preview.cpp): the rows the criteria would give, the statement and the criteria in
+  // words, refreshed a moment after the user stops typing.
+  void buildPreview();
+  void preparePreview(const QbeDialogCall& call);
+  void previewChanged();
+  void refreshPreview();
+  void markDroppedCriteria(const QStringList& expressions, const QbeCriteriaInput& input);
+  void startCount(const QString& statement);
+  void countFinished();
+  void setPreviewShown(bool shown);
+  QStringList expressionsShown() const;
+  QbeCriteriaInput criteriaInput(int clauswhere) const;
+  TQbeFiltros filtersShown() const;
+
   // Saved queries (tzqbe_consultas.cpp).
   QString queryFile(const QString& name) const;
   void markShown(QListWidgetItem* item);
@@ -138,6 +155,15 @@ class TZQBE : public QDialog, public QbeCriteriaDialog {
   bool preguntarTodo_ = true;
   TArCamposList campos_;
   int dateRow_ = -1;
+  int clauswhere_ = 0;
+  std::function<QString(const QString&, const TQbeFiltros&)> statementFor_;
+  db::RowCounter countRows_;
+  QbeSubject subject_;
+  QString companyCode_;
+  QTimer* previewTimer_ = nullptr;
+  QFutureWatcher<db::RowCount>* countWatcher_ = nullptr;
+  QString countingStatement_;  // the statement being counted now
+  QString wantedStatement_;    // the statement the criteria give now
   QTableWidget* menuGrid_ = nullptr;
 
   // Page "General".
@@ -164,6 +190,12 @@ class TZQBE : public QDialog, public QbeCriteriaDialog {
   QMenu* PmnConsultas = nullptr;
   QPushButton* BtnAceptar = nullptr;
   QPushButton* BtnCancelar = nullptr;
+  // The preview panel (our own), under the pages.
+  QCheckBox* ChkVistaPrevia = nullptr;
+  QGroupBox* GrpVistaPrevia = nullptr;
+  QLabel* LblConteo = nullptr;
+  QLabel* LblDescripcion = nullptr;
+  QPlainTextEdit* MemSentencia = nullptr;
   QPushButton* BtnAyuda = nullptr;
   QMenu* PmnOperadores = nullptr;
   ui::TZsFecha* ZsFecha = nullptr;

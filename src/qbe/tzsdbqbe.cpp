@@ -66,6 +66,11 @@ void checkCriteria(const QString& criteria) {
   }
 }
 
+QString noMainTableMessage() {
+  return QStringLiteral(
+      "No se encontro la tabla principal de la consulta: no es posible filtrar por contratos o biodata");
+}
+
 }  // namespace
 
 TZSDBQbe::TZSDBQbe(QWidget* parent) : QToolButton(parent) {
@@ -199,6 +204,7 @@ void TZSDBQbe::Click() {
   call.PermiteFiltro = permiteFiltro_;
   call.campos = gArCampos_;
   call.filtros = filtros_;
+  offerPreview(call);
   const bool accepted = dialog->FboGn_LlamarQBE(call);
   gArCampos_ = std::move(call.campos);
   filtros_ = std::move(call.filtros);
@@ -209,6 +215,56 @@ void TZSDBQbe::Click() {
   } else {
     Zquery(call.criterios);
   }
+}
+
+// The preview's sources. A preview that cannot count (no server, a company code that is not one) still shows
+// the statement; the press goes on as it always does.
+void TZSDBQbe::offerPreview(QbeDialogCall& call) {
+  call.subject = previewSubject;
+  call.statementFor = [this](const QString& criterios, const TQbeFiltros& filtros) {
+    return statementFor(criterios, filtros);
+  };
+  try {
+    call.companyCode = companyCode();
+  } catch (const Exception&) {
+    call.companyCode.clear();
+  }
+  auto* cds = dynamic_cast<db::ClientDataSet*>(dataset_);
+  if (cds == nullptr || cds->remoteServer() == nullptr) return;
+  try {
+    call.countRows = cds->remoteServer()->rowCounter(cds->providerName(), cds->params());
+  } catch (const std::exception&) {
+    call.countRows = nullptr;
+  }
+}
+
+QString TZSDBQbe::statementFor(const QString& pStConsulta, const TQbeFiltros& filtros) const {
+  checkCriteria(pStConsulta);
+  const QString code = companyCode();
+  QbeAnalysis analysis = analysis_;
+  if (refrescar_) analizarSentencia(FSQLOrig_, analysis);
+  if (filtros.FBoFiltroAdicionalContr || filtros.FBoFiltroAdicionalEmple || !filtros.FStValorIndicador.isEmpty()) {
+    QbeJoinInput input;
+    input.baseStatement = FSQLOrig_;
+    input.table = analysis.GStTabEmpr;
+    input.companyCode = code;
+    input.tagSet = tag_ != 0;
+    input.hasNroCont = std::any_of(gArCampos_.begin(), gArCampos_.end(), [](const TArCampos& c) {
+      return c.lStNombCampo.toUpper().contains(QLatin1String("NRO_CONT"));
+    });
+    input.hasCodEmprField = requireDataset().findField(QStringLiteral("COD_EMPR")) != nullptr;
+    input.filtros = filtros;
+    const QbeJoinStatement join = joinStatement(input);
+    if (join.joins) {
+      if (input.table.isEmpty()) throw Exception(noMainTableMessage());
+      return join.withCriteria(pStConsulta);
+    }
+  }
+  QString statement = util::trim(FSQLOrig_);
+  if (!code.isEmpty()) {
+    statement += companyCondition(analysis.GStTabEmpr, code, tag_ != 0, analysis.FExJoin || analysis.FExAlias);
+  }
+  return util::trim(statement) + pStConsulta;
 }
 
 void TZSDBQbe::openRebuilt() {
@@ -277,9 +333,7 @@ void TZSDBQbe::ZqueryJoin(const QString& pStConsulta) {
   }
   if (input.table.isEmpty()) {
     cds->setCommandText(FSQLOrig_);
-    throw Exception(
-        QStringLiteral("No se encontro la tabla principal de la consulta: no es posible filtrar por "
-                       "contratos o biodata"));
+    throw Exception(noMainTableMessage());
   }
   cds->setCommandText(join.inner);
   if (OnSetupParametros) OnSetupParametros();

@@ -69,6 +69,12 @@ class TZSDBQbe : public QToolButton {
   void Zquery(const QString& pStConsulta);
   // The same joined with NM_CONTR and/or BI_EMPLE for the additional filters.
   void ZqueryJoin(const QString& pStConsulta);
+  // The statement Zquery or ZqueryJoin would open for the criteria and filters, built the same way without
+  // touching the dataset (the criteria dialog's preview). Raises zentio::Exception where they would refuse.
+  QString statementFor(const QString& pStConsulta, const TQbeFiltros& filtros) const;
+
+  // What the criteria dialog's preview calls the records ("Solicitudes" for the card requests).
+  QbeSubject previewSubject;
 
   // The field list offered to the dialog, rebuilt from the dataset before each dialog opening; the criteria of
   // the previous list are carried over by field name.
@@ -97,6 +103,7 @@ class TZSDBQbe : public QToolButton {
   QString companyCode() const;
   void openRebuilt();
   void pressed();
+  void offerPreview(QbeDialogCall& call);
 
   db::DataSet* dataset_ = nullptr;
   bool permiteFiltro_ = false;

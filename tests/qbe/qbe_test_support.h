@@ -47,6 +47,9 @@ class ForwardingProvider : public db::Provider {
                                const db::Delta& delta) override {
     return real_.applyUpdates(provider, text, params, delta);
   }
+  db::RowCounter rowCounter(const QString& provider, const db::Params& params) override {
+    return real_.rowCounter(provider, params);
+  }
   std::vector<QString> opened;
 
  private:

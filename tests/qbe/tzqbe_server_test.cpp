@@ -16,10 +16,15 @@
 #include "ui/services/scripted_dialogs.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,55 @@ class QbeDialogServerTest : public ::testing::TestWithParam<std::tuple<TestEngin
   TZSDBQbe qbe_{&form_};
 };
 
+// Waits, as the user does, until the preview has caught up with what was typed: its pause is over and no
+// count is under way. Answers what it shows as the count.
+QString settledCount(QDialog& d) {
+  auto& label = control<QLabel>(d, "LblConteo");
+  auto* pause = d.findChild<QTimer*>(QStringLiteral("TmrVistaPrevia"));
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 30000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!pause->isActive() && !label.text().startsWith(QStringLiteral("Contando"))) break;
+  }
+  return label.text();
+}
+
+QString rowsText(std::size_t rows) {
+  return rows == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(rows);
+}
+
+void enterCase(QDialog& d, const QueryCase& c) {
+  auto& grid = control<QTableWidget>(d, "GrdQbe");
+  for (const auto& [field, text] : c.typed) typeInRow(grid, field, text, 3);
+  if (!c.orderDesc.isEmpty()) {
+    grid.setCurrentCell(rowOf(grid, c.orderDesc, 3), 1);
+    click(d, "RbtDesc");
+    click(d, "BtnOrdenar");
+  }
+  if (c.status != nullptr) {
+    control<QTabWidget>(d, "PgcQbe").setCurrentIndex(1);
+    control<QCheckBox>(d, c.status).setChecked(true);
+  }
+}
+
+// While the user types, the preview counts the rows the query will show and shows the statement it will run.
+TEST_P(QbeDialogServerTest, ThePreviewCountsWhatTheQueryThenShows) {
+  const QueryCase& c = std::get<1>(GetParam());
+  QString counted;
+  QString statement;
+  dialogs_->answerModal([&](QDialog& d) {
+    enterCase(d, c);
+    counted = settledCount(d);
+    statement = control<QPlainTextEdit>(d, "MemSentencia").toPlainText();
+    click(d, "BtnAceptar");
+  });
+  qbe_.Click();
+  ASSERT_TRUE(qry_.active());
+  EXPECT_EQ(counted, rowsText(requests().size()));
+  EXPECT_EQ(statement.trimmed(), qry_.commandText().trimmed());
+}
+
 TEST_P(QbeDialogServerTest, TypedAcceptedReopened) {
   const QueryCase& c = std::get<1>(GetParam());
   dialogs_->answerModal([&](QDialog& d) {
@@ -148,6 +202,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) {
       return server::testing::engineName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).name;
     });
+
+using QbePreviewTest = QbeDialogServerTest;
+
+// A criterion that would be left out is marked with its reason before OK; the sentence tells the rest. Hidden,
+// the preview stays hidden at the next press.
+TEST_P(QbePreviewTest, MarksDroppedCriteriaAndRemembersBeingHidden) {
+  const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data-home")).toUtf8());
+  dialogs_->answerModal([&](QDialog& d) {
+    auto& grid = control<QTableWidget>(d, "GrdQbe");
+    EXPECT_TRUE(control<QCheckBox>(d, "ChkVistaPrevia").isChecked());
+    typeInRow(grid, QStringLiteral("NOM_EMPL"), QStringLiteral("rob%"), 3);
+    typeInRow(grid, QStringLiteral("RMT_SOLI"), QStringLiteral("4; DROP TABLE NM_VOREL"), 3);
+    grid.setCurrentCell(0, 0);  // leaves the cell: the editor commits
+    EXPECT_EQ(settledCount(d), QStringLiteral("1 registro"));
+    const QTableWidgetItem* dropped = grid.item(rowOf(grid, QStringLiteral("RMT_SOLI"), 3), 1);
+    EXPECT_EQ(dropped->toolTip(), QStringLiteral("Este criterio no se aplicará: contiene una palabra de órdenes SQL"));
+    EXPECT_TRUE(dropped->background().color().isValid());
+    EXPECT_EQ(control<QLabel>(d, "LblDescripcion").text(),
+              QStringLiteral("Registros de la empresa 1 cuyo NOM_EMPL empieza por «rob»"));
+    control<QCheckBox>(d, "ChkVistaPrevia").setChecked(false);
+    EXPECT_TRUE(control<QGroupBox>(d, "GrpVistaPrevia").isHidden());
+    click(d, "BtnCancelar");
+  });
+  qbe_.Click();
+  dialogs_->answerModal([&](QDialog& d) {
+    EXPECT_FALSE(control<QCheckBox>(d, "ChkVistaPrevia").isChecked());
+    EXPECT_TRUE(control<QGroupBox>(d, "GrpVistaPrevia").isHidden());
+    control<QCheckBox>(d, "ChkVistaPrevia").setChecked(true);
+    click(d, "BtnCancelar");
+  });
+  qbe_.Click();
+  qputenv("XDG_DATA_HOME", savedData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, QbePreviewTest,
+                         ::testing::Combine(::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                                            ::testing::Values(QueryCase{"None", {}, {}, nullptr, {}})),
+                         [](const auto& row) { return server::testing::engineName(std::get<0>(row.param)); });
 
 }  // namespace
 }  // namespace zentio::qbe::testing

@@ -213,7 +213,89 @@ TEST_P(QbeServerTest, TypedStatementsStayText) {
   EXPECT_EQ(count(QStringLiteral("SELECT * FROM NM_VOREL")), 5);
 }
 
+// The preview's statement is the one the press then opens, and its count is the rows the dataset then holds.
+TEST_P(QbeServerTest, ThePreviewCountsWhatThePressThenOpens) {
+  struct Case {
+    const char* name;
+    std::map<QString, QString> typed;
+    std::function<void(TQbeFiltros&)> filters;
+    QStringList ordering;
+  };
+  const std::vector<Case> cases = {
+      {"Plain", {{QStringLiteral("NOM_EMPL"), QStringLiteral("MAR%")}}, {}, {QStringLiteral("RMT_SOLI - DESC")}},
+      {"Nothing", {}, {}, {}},
+      {"Status", {}, [](TQbeFiltros& f) { f.FStValorIndicador = QStringLiteral("A"); }, {}},
+      {"Contracts",
+       {{QStringLiteral("RMT_SOLI"), QStringLiteral("1")}},
+       [](TQbeFiltros& f) {
+         f.FBoFiltroAdicionalContr = true;
+         f.contrato[1] = QStringLiteral("> 10");
+       },
+       {}},
+      {"NoneMatch", {{QStringLiteral("NOM_EMPL"), QStringLiteral("NADIE")}}, {}, {}},
+  };
+  start(kCards);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString preview;
+    db::RowCount counted;
+    scriptDialog(qbe_, [&](QbeDialogCall& call) {
+      QStringList expressions;
+      for (const TArCampos& f : call.campos) {
+        const auto it = c.typed.find(f.lStNombCampo);
+        expressions.append(it == c.typed.end() ? QString() : it->second);
+      }
+      QbeCriteriaInput input;
+      input.clauswhere = call.clauswhere;
+      input.tablePrefix = call.FStTabla.isEmpty() ? QString() : call.FStTabla + u'.';
+      input.ordering = c.ordering;
+      call.criterios += asignarSQL(call.campos, expressions, input);
+      if (c.filters) c.filters(call.filtros);
+      preview = call.statementFor(call.criterios, call.filtros);
+      EXPECT_TRUE(call.countRows);
+      counted = call.countRows(preview);
+      return true;
+    });
+    qbe_.Click();
+    EXPECT_EQ(preview.trimmed(), sent().trimmed());
+    EXPECT_EQ(counted.outcome, db::RowCount::Outcome::Counted) << counted.message.toStdString();
+    EXPECT_EQ(counted.rows, rows().size());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QbeServerTest,
+                         ::testing::Values(server::testing::TestEngine::Sqlite, server::testing::TestEngine::Postgres),
+                         [](const auto& row) { return server::testing::engineName(row.param); });
+
+class QbeCountTest : public QbeServerTest {
+ protected:
+  QbeCountTest() { countTimeoutMs_ = 300; }
+};
+
+// A count runs under the open's rules: the same refusals, and a time limit of its own after which it says so.
+TEST_P(QbeCountTest, UnderTheOpensRulesAndItsOwnTimeLimit) {
+  const db::RowCounter counter = provider_->rowCounter(QStringLiteral("DtsPTemporal"), {});
+  ASSERT_TRUE(counter);
+  db::RowCount answer = counter(QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = 1"));
+  EXPECT_EQ(answer.outcome, db::RowCount::Outcome::Counted) << answer.message.toStdString();
+  EXPECT_EQ(answer.rows, 4);
+  answer = counter(QStringLiteral("WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R) SELECT I FROM R"));
+  EXPECT_EQ(answer.outcome, db::RowCount::Outcome::TooSlow) << answer.message.toStdString();
+  // The server's own tables stay unread, as they do for an open.
+  answer = counter(QStringLiteral("SELECT * FROM ZN_SESION"));
+  EXPECT_EQ(answer.outcome, db::RowCount::Outcome::Failed);
+  EXPECT_FALSE(answer.message.isEmpty());
+  answer = counter(QStringLiteral("DELETE FROM NM_VOREL"));
+  EXPECT_EQ(answer.outcome, db::RowCount::Outcome::Failed);
+  EXPECT_EQ(count(QStringLiteral("SELECT * FROM NM_VOREL")), 5);
+  // A user without the consult right counts nothing.
+  auto stranger = loggedIn(QStringLiteral("LUIS"), QStringLiteral("none"));
+  answer = stranger->rowCounter(QStringLiteral("DtsPTemporal"), {})(QStringLiteral("SELECT * FROM NM_VOREL"));
+  EXPECT_EQ(answer.outcome, db::RowCount::Outcome::Failed);
+  EXPECT_EQ(answer.message, QStringLiteral("Usuario No Tiene Permiso De Consulta"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QbeCountTest,
                          ::testing::Values(server::testing::TestEngine::Sqlite, server::testing::TestEngine::Postgres),
                          [](const auto& row) { return server::testing::engineName(row.param); });
 

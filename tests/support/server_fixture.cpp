@@ -33,6 +33,7 @@ void ServerFixture::startServer() {
   options.dataDir = dir_.filePath(QStringLiteral("data"));
   options.statementTimeoutMs = statementTimeoutMs_;
   options.metricsLogSeconds = metricsLogSeconds_;
+  options.countTimeoutMs = countTimeoutMs_;
   server_ = std::make_unique<AppServer>(options);
   server_->start();
 }

@@ -35,6 +35,7 @@ class ServerFixture : public ::testing::TestWithParam<TestEngine> {
 
   int statementTimeoutMs_ = 30000;  // a fixture may lower it before SetUp
   int metricsLogSeconds_ = 60;      // likewise
+  int countTimeoutMs_ = 3000;       // likewise
   QTemporaryDir dir_;
   QString url_;
   QString password_;

@@ -10,11 +10,23 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
 
 namespace zentio::db {
+
+// What a count of the rows an open would give answered.
+struct RowCount {
+  enum class Outcome { Counted, TooSlow, Failed };
+  Outcome outcome = Outcome::Failed;
+  std::int64_t rows = 0;
+  QString message;  // the server's refusal, when Failed
+};
+// Counts the rows of an open of one provider with the statement given. It may run on any thread, one call at a
+// time, and never raises: a refusal comes back as Failed.
+using RowCounter = std::function<RowCount(const QString& statement)>;
 
 // The server side as a client dataset sees it; the connection implements it.
 class Provider {
@@ -25,6 +37,9 @@ class Provider {
   // the database gave the applied records.
   virtual ApplyResult applyUpdates(const QString& providerName, const QString& commandText, const Params& params,
                                    const Delta& delta) = 0;
+  // A counter for the provider with these parameters, working apart from this object's own calls; empty when
+  // this side cannot count.
+  virtual RowCounter rowCounter(const QString& /*providerName*/, const Params& /*params*/) { return {}; }
 };
 
 // The error a reconcile handler receives for one record.

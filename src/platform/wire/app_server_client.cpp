@@ -17,6 +17,10 @@
 
 namespace zentio::server {
 
+bool AppServerError::timedOut() const {
+  return code_ == grpc::StatusCode::DEADLINE_EXCEEDED;
+}
+
 bool AppServerError::connectionLost() const {
   return code_ == grpc::StatusCode::UNAVAILABLE || code_ == grpc::StatusCode::DEADLINE_EXCEEDED ||
          code_ == grpc::StatusCode::CANCELLED;
@@ -167,6 +171,20 @@ QueryResult AppServerClient::open(const QString& provider, const QString& statem
   auto* reply = google::protobuf::Arena::CreateMessage<appserver::OpenReply>(&arena);
   check(impl_->stub->OpenProvider(&context, request, reply));
   return rpc::fromWire(*reply);
+}
+
+std::int64_t AppServerClient::count(const QString& provider, const QString& statement, const std::vector<Param>& params,
+                                    int waitMs) {
+  grpc::ClientContext context;
+  impl_->prepare(context, true);
+  context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(waitMs));
+  appserver::OpenRequest request;
+  request.set_provider(provider.toStdString());
+  request.set_statement(statement.toStdString());
+  for (const Param& p : params) rpc::toWire(p, request.add_params());
+  appserver::CountReply reply;
+  check(impl_->stub->CountProvider(&context, request, &reply));
+  return reply.rows();
 }
 
 std::vector<RecordError> AppServerClient::apply(const QString& provider, const QString& statement,

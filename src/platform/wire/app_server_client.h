@@ -40,6 +40,8 @@ class AppServerError : public std::runtime_error {
   bool neverSent() const;
   // The server does not know the call's session (it never did, or it ended).
   bool sessionUnknown() const;
+  // The call or its statement ran out of time.
+  bool timedOut() const;
   const QString& message() const { return message_; }
 
  private:
@@ -97,6 +99,9 @@ class AppServerClient {
   // Whether the apply of requestId committed. True fills *refreshed with its answer; false means
   // it did not commit and now never will. waitSeconds: how long to wait for a server that is not (yet) reachable.
   bool applyOutcome(const QString& requestId, std::vector<RefreshedRow>* refreshed, int waitSeconds);
+  // The rows an open of the same provider and statement would give, counted by the server under the same rules.
+  // The server ends a count at its own time limit (DEADLINE_EXCEEDED); `waitMs` is this call's own.
+  std::int64_t count(const QString& provider, const QString& statement, const std::vector<Param>& params, int waitMs);
   // The server's status; only a logged-in user the server lets see it gets it.
   ServerStatusReport status();
   void disconnect();

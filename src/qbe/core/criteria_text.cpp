@@ -97,14 +97,23 @@ QString expressionShown(const TArCampos& campo, const QString& datePlaceholder) 
   return campo.lStValoCampo;
 }
 
-bool criterionDropped(const TArCampos& campo, const QString& v, const QbeCriteriaInput& input) {
+QString droppedReason(const TArCampos& campo, const QString& v, const QbeCriteriaInput& input) {
   const QString upper = v.toUpper();
-  if (holdsCommandWord(upper)) return true;
-  if (v.isEmpty() || util::sameText(v, input.datePlaceholder)) return true;
-  if (campo.lStTipoCampo == u"D" && unfinishedDate(upper, input.dateSeparator)) return true;
+  if (holdsCommandWord(upper)) return QStringLiteral("contiene una palabra de órdenes SQL");
+  if (v.isEmpty() || util::sameText(v, input.datePlaceholder)) return QStringLiteral("está vacío");
+  if (campo.lStTipoCampo == u"D" && unfinishedDate(upper, input.dateSeparator))
+    return QStringLiteral("la fecha está incompleta");
   if (campo.lStTipoCampo == u"S" && v.contains(QLatin1String("''")) && !upper.contains(QLatin1String("EXPR")))
-    return true;
-  return condition(campo, v, fieldText(campo, input.tablePrefix)).isEmpty();
+    return QStringLiteral("tiene dos comillas seguidas");
+  if (!condition(campo, v, fieldText(campo, input.tablePrefix)).isEmpty()) return {};
+  if (campo.lStTipoCampo == u"M" && !upper.contains(QLatin1String("NULL")) &&
+      util::trim(upper).startsWith(QLatin1String("IN ")))
+    return QStringLiteral("una lista IN no se aplica a un campo memo");
+  return QStringLiteral("saldría de su condición (comillas o paréntesis sin cerrar, «;» o comentarios)");
+}
+
+bool criterionDropped(const TArCampos& campo, const QString& v, const QbeCriteriaInput& input) {
+  return !droppedReason(campo, v, input).isEmpty();
 }
 
 QString asignarSQL(TArCamposList& campos, const QStringList& expressions, const QbeCriteriaInput& input) {

@@ -26,6 +26,9 @@ QString expressionShown(const TArCampos& campo, const QString& datePlaceholder);
 // True when the expression would be left out of the statement (a command word, empty, an unfinished date, two
 // quotes in a string criterion, an IN list on a memo, or text that would not stay inside its condition).
 bool criterionDropped(const TArCampos& campo, const QString& expression, const QbeCriteriaInput& input);
+// Why criterionDropped leaves the expression out, in words for the user ("está vacío" for an empty row); empty
+// when the expression is written into the statement.
+QString droppedReason(const TArCampos& campo, const QString& expression, const QbeCriteriaInput& input);
 
 // AsignarSQL: stores expressions[i] into campos[i].lStValoCampo (for every row, also the dropped ones) and answers
 // the criteria text followed by the ordering. Rows beyond the expressions given count as empty.
