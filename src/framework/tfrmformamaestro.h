@@ -62,6 +62,9 @@ class TZNotas;
 namespace zentio::data {
 class TZDatasetLogList;
 }
+namespace zentio::merge {
+struct WordMergeContext;
+}
 
 namespace zentio::framework {
 
@@ -314,6 +317,9 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void refreshToolSubmenus();
   void Correo2Click();
   void SpdBttnGraphClick();
+  // The Word merge's dialogs work on the main dataset, with the session's values and the progress window.
+  merge::WordMergeContext wordMergeContext();
+  void SpBAyudaClick();
   void GenerarReportes1Click();
   void SumatoriaColumnaClick();
   // "Ayuda": the program's help file, or the page that says there is none.

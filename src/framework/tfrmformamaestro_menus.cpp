@@ -276,7 +276,7 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
 
 void TfrmFormaMaestro::markLaterItems() {
   // These tools are not part of this module yet: their items exist with their names and captions, disabled.
-  for (QToolButton* button : {SpdBttnReportes, SpBAyuda}) {
+  for (QToolButton* button : {SpdBttnReportes}) {
     button->setEnabled(false);
   }
 }

@@ -7,7 +7,10 @@
 #include "framework/addin_entry_points.h"
 #include "framework/company_preset_filter.h"
 #include "framework/master_form_glyphs.h"
+#include "framework/master_form_rights.h"
+#include "framework/tfrminfop50.h"
 #include "framework/tools_menu_glyphs.h"
+#include "merge/ui/word_merge.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/controls/tdbedit.h"
 #include "ui/grid/tzentiodbgrid.h"
@@ -20,6 +23,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QToolButton>
+
+#include <memory>
 
 namespace zentio::framework {
 
@@ -92,6 +97,21 @@ void TfrmFormaMaestro::buildToolsMenu() {
     const Utf16 program(programName_);
     open(winId(), &DCOMCnction, static_cast<std::int16_t>(number), mainDataSet(), program.data(), program.size());
   };
+  // The Word submenu's stored items are made again after a store, a confirmed delete and the edit dialog.
+  Word.OnInsert = [this] { SpBAyudaClick(); };
+  Word.OnDelete = [this] {
+    checkPendingChanges();
+    if (merge::deleteWordMerges(wordMergeContext())) refreshToolSubmenu(Word, true);
+  };
+  Word.OnEdit = [this] {
+    checkPendingChanges();
+    merge::editWordMerges(wordMergeContext());
+    refreshToolSubmenu(Word, true);
+  };
+  Word.OnItem = [this](int number) {
+    checkPendingChanges();
+    merge::runWordMerge(wordMergeContext(), number);
+  };
   for (ToolSubmenu* submenu : {&Reportes, &Graficas, &Word}) refreshToolSubmenu(*submenu, false);
 
   Reportes.menu->menuAction()->setEnabled(SpdBttnReportes->isEnabled());
@@ -121,6 +141,7 @@ void TfrmFormaMaestro::buildToolsMenu() {
 void TfrmFormaMaestro::wireTools() {
   connect(SpdBttnCorreo, &QToolButton::clicked, this, [this] { runHandler([this] { Correo2Click(); }); });
   connect(SpdBttnGraph, &QToolButton::clicked, this, [this] { runHandler([this] { SpdBttnGraphClick(); }); });
+  connect(SpBAyuda, &QToolButton::clicked, this, [this] { runHandler([this] { SpBAyudaClick(); }); });
   connect(GenerarReportes1, &QAction::triggered, this, [this] { runHandler([this] { GenerarReportes1Click(); }); });
 }
 
@@ -237,6 +258,42 @@ void TfrmFormaMaestro::callGraphLibrary(const char* exportName) {
     call(winId(), &DCOMCnction, program.data(), program.size());
   }
   refreshToolSubmenu(Graficas, true);
+}
+
+merge::WordMergeContext TfrmFormaMaestro::wordMergeContext() {
+  merge::WordMergeContext context;
+  context.connection = &DCOMCnction;
+  context.company = ui::application().tag();
+  context.user = sessionUser_;
+  context.program = programName_;
+  context.auditor = masterFormRights().auditor;
+  context.formName = objectName();
+  context.query = mainDataSet();
+  context.parent = this;
+  context.progress = [this] {
+    auto window = std::make_shared<TFrmInfoP50>(this);
+    merge::MergeProgress progress;
+    progress.start = [window](int records, const QString& item, const QString& message) {
+      window->Inicializar(records, true);
+      window->NombreItemActual(item);
+      window->MensajeDelProceso(message);
+    };
+    progress.recordDone = [window] {
+      window->ItemActualTerminado();
+      return window->FContinuarProceso;
+    };
+    progress.finish = [window] {
+      window->Finalizar();
+      window->close();
+    };
+    return progress;
+  };
+  return context;
+}
+
+void TfrmFormaMaestro::SpBAyudaClick() {
+  checkPendingChanges();
+  if (merge::insertWordMerge(wordMergeContext())) refreshToolSubmenu(Word, true);
 }
 
 void TfrmFormaMaestro::GenerarReportes1Click() {

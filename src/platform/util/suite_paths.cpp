@@ -35,6 +35,12 @@ QString SuitePaths::queryFile(const QString& formClass, const QString& queryName
   return child(queriesDir(formClass), queryName + QStringLiteral(".zqb"));
 }
 
+QString SuitePaths::wordMergeDir() {
+  QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  if (desktop.isEmpty()) desktop = join(QDir::homePath(), QStringLiteral("Desktop"));
+  return join(desktop, QStringLiteral("Zentio Combinacion Word"));
+}
+
 QString SuitePaths::localAppDataDir() {
   QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (!location.isEmpty()) return location;

@@ -27,6 +27,9 @@ class SuitePaths {
   // <local application data>/Nortaveil/Zentio/Tmp/<module>: a module's scratch copies (the card print's logo).
   static QString moduleTempDir(const QString& module);
   static QString tempDir();
+  // <the user's desktop folder>/Zentio Combinacion Word: the Word merge documents. The desktop is the XDG one
+  // (user-dirs.dirs), else $HOME/Desktop.
+  static QString wordMergeDir();
 
   // `name` inside `dir`, where `name` comes from data and must stay inside: raises zentio::Exception for an empty
   // name, ".", "..", an absolute path or a name holding a separator.
