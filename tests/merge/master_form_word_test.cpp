@@ -17,10 +17,10 @@
 #include "qbe/tzsdbqbe.h"
 #include "support/demo_server.h"
 #include "support/test_databases.h"
+#include "ui/controls/tzslistcodigo.h"
 #include "ui/services/application.h"
 #include "ui/services/external_programs.h"
 #include "ui/services/scripted_dialogs.h"
-#include "ui/controls/tzslistcodigo.h"
 
 #include <QAction>
 #include <QDir>

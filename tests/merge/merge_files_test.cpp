@@ -73,9 +73,7 @@ class MergeQuery {
 
 QJsonArray readBack(const QString& path) {
   QProcess python;
-  python.start(
-      QStringLiteral("python3"),
-      {QString::fromLocal8Bit(qgetenv("ZENTIO_SOURCE_DIR")) + QStringLiteral("/tests/merge/read_cp1252.py"), path});
+  python.start(QStringLiteral("python3"), {QStringLiteral(ZENTIO_MERGE_READERS "/read_cp1252.py"), path});
   EXPECT_TRUE(python.waitForFinished(30000));
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
@@ -282,9 +280,7 @@ QString convert(const QTemporaryDir& dir, const QString& document, const QString
 // The page layout of the converted document's first page style, in millimetres.
 QJsonObject pageLayout(const QString& odt) {
   QProcess python;
-  python.start(
-      QStringLiteral("python3"),
-      {QString::fromLocal8Bit(qgetenv("ZENTIO_SOURCE_DIR")) + QStringLiteral("/tests/merge/read_odt_page.py"), odt});
+  python.start(QStringLiteral("python3"), {QStringLiteral(ZENTIO_MERGE_READERS "/read_odt_page.py"), odt});
   EXPECT_TRUE(python.waitForFinished(30000));
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
