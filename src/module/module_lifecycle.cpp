@@ -2,6 +2,7 @@
 
 #include "form_factories.h"
 
+#include "language/attachment_contracts.h"
 #include "ui/services/application.h"
 #include "ui/services/guarded_application.h"
 #include "ui/services/regional_settings.h"
@@ -94,6 +95,8 @@ WId load(const LoadValues& values) {
   ensureApplication();
   applySuiteLocale();
   storeLoadValues(values);
+  // The attachment service's contracts are known to the SOAP runtime from the load on, as the suite's are.
+  language::registerAttachmentContracts();
   s.loaded = true;
   if (const auto& factory = dataModuleFactory()) {
     s.dataModule = factory();

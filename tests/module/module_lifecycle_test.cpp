@@ -6,6 +6,7 @@
 #include "module/entry_points.h"
 #include "module/form_factories.h"
 #include "module/session_context.h"
+#include "net/soap_registry.h"
 #include "ui/services/application.h"
 #include "util/delphi_format.h"
 
@@ -75,6 +76,17 @@ class ModuleLifecycle : public testing::Test {
   }
   std::vector<std::string> errors;
 };
+
+TEST_F(ModuleLifecycle, TheLoadRegistersTheAttachmentServiceContracts) {
+  installRecordingFactories();
+  zentio::net::SoapRegistry& registry = zentio::net::SoapRegistry::instance();
+  const bool before = registry.contract(QStringLiteral("IMTOMServiceManager")) != nullptr;
+  ASSERT_NE(loadW(), 0u);
+  if (before) GTEST_SKIP() << "an earlier load in this process registered them already";
+  ASSERT_NE(registry.contract(QStringLiteral("IMTOMServiceManager")), nullptr);
+  ASSERT_NE(registry.contract(QStringLiteral("IHTTPRIOServiceManager")), nullptr);
+  EXPECT_NE(registry.type(QStringLiteral("ObjectFileSOAP")), nullptr);
+}
 
 TEST_F(ModuleLifecycle, CreatesInLoadOrderAndReleasesInUnloadOrder) {
   installRecordingFactories();
