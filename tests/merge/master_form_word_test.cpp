@@ -397,6 +397,30 @@ TEST_P(MasterFormWordTest, DeletingRemovesTheRowsAndTheirDocumentsAndEditingKeep
   EXPECT_EQ(captions(*form_->Word.menu), (QStringList{"&Insertar", "&Eliminar", "E&ditar", "-", "&2 Avisos de pago"}));
 }
 
+TEST_P(MasterFormWordTest, TheFormsProgressWindowShowsTheMergeAndItsStopEndsTheLoop) {
+  const WordMergeContext context = form_->wordMergeContext();
+  EXPECT_EQ(context.program, QStringLiteral("ZNmVorel"));
+  EXPECT_EQ(context.user, QStringLiteral("CNOMINA"));
+  EXPECT_EQ(context.formName, QStringLiteral("FrmNmVorel"));
+  EXPECT_EQ(context.query, &main_);
+  EXPECT_FALSE(context.auditor);
+  ASSERT_TRUE(context.progress);
+  MergeProgress progress = context.progress();
+  progress.start(3, QString::fromUtf8(kProgressItem), QString::fromUtf8(kProgressMessage));
+  QDialog* window = form_->findChild<QDialog*>(QStringLiteral("FrmInfoP50"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  QStringList texts;
+  for (const QLabel* label : window->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Generando Registros..."))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Combinación con Word"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(progress.recordDone());
+  window->findChild<QPushButton*>(QStringLiteral("BDetenerProceso"))->click();
+  EXPECT_FALSE(progress.recordDone()) << "the stop button ends the loop after the record under way";
+  progress.finish();
+  EXPECT_FALSE(window->isVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MasterFormWordTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
                          [](const ::testing::TestParamInfo<TestEngine>& row) {
                            return server::testing::engineName(row.param);

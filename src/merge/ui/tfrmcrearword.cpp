@@ -4,8 +4,8 @@
 #include "merge/docx_template.h"
 #include "merge/merge_fields.h"
 #include "merge/ui/word_processor.h"
-#include "ui/services/application.h"
 #include "ui/controls/tzslistcodigo.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 
 #include <QFileInfo>
@@ -122,6 +122,7 @@ TFrmCrearWord::TFrmCrearWord(const WordMergeContext& context, WordMergeStore& st
   auto* dataLabel = new QLabel(QStringLiteral("Archivo de Datos:"), this);
   LblDirDatos = folderLabel(this, "LblDirDatos");
   BtnDirDatos = button(this, "BtnDirDatos", QStringLiteral("..."), QStringLiteral("Carpeta del Archivo de Datos"));
+  BtnDirDatos->setFixedWidth(32);
   EdtArcDatos = edit(this, "EdtArcDatos");
   dataLabel->setBuddy(EdtArcDatos);
   files->addWidget(dataLabel, 1, 0);
@@ -131,6 +132,7 @@ TFrmCrearWord::TFrmCrearWord(const WordMergeContext& context, WordMergeStore& st
   auto* plan = new QLabel(QStringLiteral("Archivo Plantilla:"), this);
   LblDirPlan = folderLabel(this, "LblDirPlan");
   BtnDirPlan = button(this, "BtnDirPlan", QStringLiteral("..."), QStringLiteral("Carpeta de la Plantilla"));
+  BtnDirPlan->setFixedWidth(32);
   EdtArcPlan = edit(this, "EdtArcPlan");
   plan->setBuddy(EdtArcPlan);
   files->addWidget(plan, 3, 0);

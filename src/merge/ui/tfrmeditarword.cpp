@@ -2,8 +2,8 @@
 
 #include "dialogs/dialogs.h"
 #include "merge/merge_fields.h"
-#include "ui/services/application.h"
 #include "ui/controls/tzslistcodigo.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 
 #include <QGridLayout>
@@ -64,6 +64,11 @@ TFrmEditarWord::TFrmEditarWord(WordMergeStore& store, QWidget* parent) : QDialog
   BtnCancelar = named(new QPushButton(QStringLiteral("&Cancelar"), this), "BtnCancelar");
   BtnActualizar->setEnabled(false);
   for (QPushButton* b : {BtnDirDatos, BtnDirPlan, BtnActualizar, BtnCancelar}) b->setAutoDefault(false);
+  for (QPushButton* b : {BtnDirDatos, BtnDirPlan}) {
+    b->setFixedWidth(32);
+    b->setToolTip(b == BtnDirDatos ? QStringLiteral("Carpeta del Archivo de Datos")
+                                   : QStringLiteral("Carpeta de la Plantilla"));
+  }
   buttons->addStretch(1);
   buttons->addWidget(BtnActualizar);
   buttons->addWidget(BtnCancelar);

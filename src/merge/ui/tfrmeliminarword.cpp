@@ -1,8 +1,8 @@
 #include "merge/ui/tfrmeliminarword.h"
 
 #include "dialogs/dialogs.h"
-#include "ui/services/application.h"
 #include "ui/controls/tzslistcodigo.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 
 #include <QFile>
