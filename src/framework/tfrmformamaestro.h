@@ -21,6 +21,7 @@
 #include "framework/session_values.h"
 #include "framework/tarreglocampos.h"
 #include "framework/tools_menu.h"
+#include "ui/services/pending_record.h"
 
 #include <QList>
 #include <QString>
@@ -105,7 +106,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // The label the hint panel shows when there is no hint.
   static constexpr const char* kProductLabel = "ZentiO";
   // Asked when the form closes while a record is being typed.
-  static constexpr const char* kSavePendingRecordQuestion = "¿Desea guardar los cambios del registro?";
+  static constexpr const char* kSavePendingRecordQuestion = ui::kSavePendingRecordQuestion;
 
   explicit TfrmFormaMaestro(QWidget* parent = nullptr);
   ~TfrmFormaMaestro() override;

@@ -327,25 +327,8 @@ void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
 
 bool TfrmFormaMaestro::resolvePendingRecord() {
   data::SClientDataSet* main = mainDataSet();
-  if (main == nullptr || (main->state() != db::DataSetState::Insert && main->state() != db::DataSetState::Edit))
-    return true;
-  const ui::Button answer = ui::dialogs().message({QString::fromUtf8(kSavePendingRecordQuestion),
-                                                   QString(),
-                                                   ui::MessageIcon::Question,
-                                                   {ui::Button::Yes, ui::Button::No, ui::Button::Cancel}});
-  if (answer == ui::Button::No) {
-    main->cancel();
-    return true;
-  }
-  if (answer != ui::Button::Yes) return false;
-  try {
-    main->post();
-  } catch (...) {
-    // A save the server refused keeps the record on screen, and the form open, for the user to correct.
-    ui::application().handleCurrentException();
-    return false;
-  }
-  return main->state() != db::DataSetState::Insert && main->state() != db::DataSetState::Edit;
+  // A save the server refused keeps the record on screen, and the form open, for the user to correct.
+  return main == nullptr || ui::resolvePendingRecord(*main);
 }
 
 void TfrmFormaMaestro::FormClose() {

@@ -12,6 +12,7 @@
 #include "ui/grid/tzentiodbgrid.h"
 #include "ui/grid/tznavegador.h"
 #include "ui/services/application.h"
+#include "ui/services/pending_record.h"
 #include "ui/services/suite_colors.h"
 
 #include <QComboBox>
@@ -268,26 +269,8 @@ void TFrmNotas::showEvent(QShowEvent* event) {
 }
 
 void TFrmNotas::reject() {
-  db::DataSet& n = data_.QryGnNotas;
-  if (n.active() && (n.state() == db::DataSetState::Insert || n.state() == db::DataSetState::Edit)) {
-    const ui::Button answer = ui::dialogs().message({QStringLiteral("¿Desea guardar los cambios del registro?"),
-                                                     windowTitle(),
-                                                     ui::MessageIcon::Question,
-                                                     {ui::Button::Yes, ui::Button::No, ui::Button::Cancel}});
-    if (answer == ui::Button::No) {
-      n.cancel();
-    } else if (answer == ui::Button::Yes) {
-      try {
-        n.post();
-      } catch (...) {
-        // The note stays on screen for the user to correct (a subject missing, a date of the alert...).
-        ui::application().handleCurrentException();
-        return;
-      }
-    } else {
-      return;
-    }
-  }
+  // A note the server refuses stays on screen for the user to correct (a subject missing, a date of the alert...).
+  if (!ui::resolvePendingRecord(data_.QryGnNotas, windowTitle())) return;
   QDialog::reject();
 }
 
