@@ -238,22 +238,29 @@ void TZSDBQbe::offerPreview(QbeDialogCall& call) {
   }
 }
 
+QbeJoinInput TZSDBQbe::joinInput(const QbeAnalysis& analysis, const QString& code, bool hasCodEmprField,
+                                 const TQbeFiltros& filtros) const {
+  QbeJoinInput input;
+  input.baseStatement = FSQLOrig_;
+  input.table = analysis.GStTabEmpr;
+  input.companyCode = code;
+  input.tagSet = tag_ != 0;
+  input.hasNroCont = std::any_of(gArCampos_.begin(), gArCampos_.end(), [](const TArCampos& c) {
+    return c.lStNombCampo.toUpper().contains(QLatin1String("NRO_CONT"));
+  });
+  input.hasCodEmprField = hasCodEmprField;
+  input.filtros = filtros;
+  return input;
+}
+
 QString TZSDBQbe::statementFor(const QString& pStConsulta, const TQbeFiltros& filtros) const {
   checkCriteria(pStConsulta);
   const QString code = companyCode();
   QbeAnalysis analysis = analysis_;
   if (refrescar_) analizarSentencia(FSQLOrig_, analysis);
   if (filtros.FBoFiltroAdicionalContr || filtros.FBoFiltroAdicionalEmple || !filtros.FStValorIndicador.isEmpty()) {
-    QbeJoinInput input;
-    input.baseStatement = FSQLOrig_;
-    input.table = analysis.GStTabEmpr;
-    input.companyCode = code;
-    input.tagSet = tag_ != 0;
-    input.hasNroCont = std::any_of(gArCampos_.begin(), gArCampos_.end(), [](const TArCampos& c) {
-      return c.lStNombCampo.toUpper().contains(QLatin1String("NRO_CONT"));
-    });
-    input.hasCodEmprField = requireDataset().findField(QStringLiteral("COD_EMPR")) != nullptr;
-    input.filtros = filtros;
+    const QbeJoinInput input =
+        joinInput(analysis, code, requireDataset().findField(QStringLiteral("COD_EMPR")) != nullptr, filtros);
     const QbeJoinStatement join = joinStatement(input);
     if (join.joins) {
       if (input.table.isEmpty()) throw Exception(noMainTableMessage());
@@ -315,16 +322,7 @@ void TZSDBQbe::ZqueryJoin(const QString& pStConsulta) {
   cds->setCommandText(QString());
   if (refrescar_) analyse(FSQLOrig_);
 
-  QbeJoinInput input;
-  input.baseStatement = FSQLOrig_;
-  input.table = analysis_.GStTabEmpr;
-  input.companyCode = code;
-  input.tagSet = tag_ != 0;
-  input.hasNroCont = std::any_of(gArCampos_.begin(), gArCampos_.end(), [](const TArCampos& c) {
-    return c.lStNombCampo.toUpper().contains(QLatin1String("NRO_CONT"));
-  });
-  input.hasCodEmprField = hasCodEmprField;
-  input.filtros = filtros_;
+  const QbeJoinInput input = joinInput(analysis_, code, hasCodEmprField, filtros_);
   const QbeJoinStatement join = joinStatement(input);
   // Nothing to join: the plain form gives the same rows.
   if (!join.joins) {

@@ -104,6 +104,8 @@ class TZSDBQbe : public QToolButton {
   void openRebuilt();
   void pressed();
   void offerPreview(QbeDialogCall& call);
+  QbeJoinInput joinInput(const QbeAnalysis& analysis, const QString& code, bool hasCodEmprField,
+                         const TQbeFiltros& filtros) const;
 
   db::DataSet* dataset_ = nullptr;
   bool permiteFiltro_ = false;

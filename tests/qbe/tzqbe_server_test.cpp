@@ -157,17 +157,7 @@ TEST_P(QbeDialogServerTest, ThePreviewCountsWhatTheQueryThenShows) {
 TEST_P(QbeDialogServerTest, TypedAcceptedReopened) {
   const QueryCase& c = std::get<1>(GetParam());
   dialogs_->answerModal([&](QDialog& d) {
-    auto& grid = control<QTableWidget>(d, "GrdQbe");
-    for (const auto& [field, text] : c.typed) typeInRow(grid, field, text, 3);
-    if (!c.orderDesc.isEmpty()) {
-      grid.setCurrentCell(rowOf(grid, c.orderDesc, 3), 1);
-      click(d, "RbtDesc");
-      click(d, "BtnOrdenar");
-    }
-    if (c.status != nullptr) {
-      control<QTabWidget>(d, "PgcQbe").setCurrentIndex(1);
-      control<QCheckBox>(d, c.status).setChecked(true);
-    }
+    enterCase(d, c);
     click(d, "BtnAceptar");
   });
   qbe_.Click();
