@@ -1,4 +1,5 @@
 #include "addin_fixture.h"
+#include "support/demo_session.h"
 
 #include "core/log.h"
 #include "framework/master_form_rights.h"
@@ -22,15 +23,7 @@ void AddinTest::SetUp() {
   savedRoot_ = qgetenv("ZENTIO_ROOT");
   qputenv("ZENTIO_ROOT", dir_.filePath(QStringLiteral("root")).toUtf8());
 
-  framework::SessionValues session;
-  session.protocol = QStringLiteral("DCOM");
-  session.computerName = QStringLiteral("127.0.0.1:%1").arg(server_->port());
-  session.userCodeAsPassed = QStringLiteral("CNOMINA");
-  session.passwordAsPassed = demoPassword();
-  session.permissionString = QStringLiteral("1CSSSSSNNNN");
-  session.programName = QStringLiteral("ZNmVorel");
-  session.appServerClassId = QString::fromLatin1(server::kServerClassId);
-  session.appServerProgId = QString::fromLatin1(server::kServerProgId);
+  framework::SessionValues session = support::demoSessionValues(server_->port(), QStringLiteral("CNOMINA"));
   form_ = std::make_unique<framework::TfrmFormaMaestro>();
   main_.setProviderName(QStringLiteral("DtsPTemporal"));
   main_.setRemoteServer(&form_->DCOMCnction);

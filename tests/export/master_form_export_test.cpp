@@ -15,6 +15,7 @@
 #include "methods/export_log.h"
 #include "qbe/tzsdbqbe.h"
 #include "support/demo_server.h"
+#include "support/demo_session.h"
 #include "support/test_databases.h"
 #include "ui/grid/tzentiodbgrid.h"
 #include "ui/services/application.h"
@@ -58,15 +59,7 @@ class MasterFormExportTest : public ::testing::TestWithParam<TestEngine> {
     startForm();
   }
   void startForm() {
-    framework::SessionValues session;
-    session.protocol = QStringLiteral("DCOM");
-    session.computerName = QStringLiteral("127.0.0.1:%1").arg(server_->port());
-    session.userCodeAsPassed = QStringLiteral("CNOMINA");
-    session.passwordAsPassed = demoPassword();
-    session.permissionString = QStringLiteral("1CSSSSSNNNN");
-    session.programName = QStringLiteral("ZNmVorel");
-    session.appServerClassId = QString::fromLatin1(server::kServerClassId);
-    session.appServerProgId = QString::fromLatin1(server::kServerProgId);
+    framework::SessionValues session = support::demoSessionValues(server_->port(), QStringLiteral("CNOMINA"));
     form_ = std::make_unique<framework::TfrmFormaMaestro>();
     main_.setProviderName(QStringLiteral("DtsPTemporal"));
     main_.setRemoteServer(&form_->DCOMCnction);

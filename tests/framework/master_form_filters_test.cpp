@@ -7,6 +7,7 @@
 #include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
 #include "support/demo_server.h"
+#include "support/demo_session.h"
 #include "support/test_databases.h"
 #include "ui/services/application.h"
 #include "ui/services/scripted_dialogs.h"
@@ -42,15 +43,8 @@ class MasterFormFiltersTest : public ::testing::TestWithParam<TestEngine> {
     savedRoot_ = qgetenv("ZENTIO_ROOT");
     qputenv("ZENTIO_ROOT", dir_.filePath(QStringLiteral("suite")).toLocal8Bit());
 
-    SessionValues session;
-    session.protocol = QStringLiteral("DCOM");
-    session.computerName = QStringLiteral("127.0.0.1:%1").arg(server_->port());
-    session.userCodeAsPassed = QStringLiteral("DNOMINA");
-    session.passwordAsPassed = demoPassword();
-    session.permissionString = QStringLiteral("1CSSSSSSSSS");
-    session.programName = QStringLiteral("ZNmVorel");
-    session.appServerClassId = QString::fromLatin1(server::kServerClassId);
-    session.appServerProgId = QString::fromLatin1(server::kServerProgId);
+    SessionValues session =
+        support::demoSessionValues(server_->port(), QStringLiteral("DNOMINA"), QStringLiteral("1CSSSSSSSSS"));
     form_ = std::make_unique<TfrmFormaMaestro>();
     main_.setProviderName(QStringLiteral("DtsPTemporal"));
     main_.setRemoteServer(&form_->DCOMCnction);

@@ -8,6 +8,7 @@
 #include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
 #include "support/demo_server.h"
+#include "support/demo_session.h"
 #include "support/test_databases.h"
 #include "ui/services/application.h"
 #include "ui/services/scripted_dialogs.h"
@@ -43,15 +44,7 @@ class MasterFormGroupTest : public ::testing::TestWithParam<TestEngine> {
 
   // The form started by `user` in company 1, its main dataset on `statement` with P_COD_EMPR = 1.
   void start(const char* user, const QString& statement) {
-    SessionValues session;
-    session.protocol = QStringLiteral("DCOM");
-    session.computerName = QStringLiteral("127.0.0.1:%1").arg(server_->port());
-    session.userCodeAsPassed = QString::fromLatin1(user);
-    session.passwordAsPassed = demoPassword();
-    session.permissionString = QStringLiteral("1CSSSSSNNNN");
-    session.programName = QStringLiteral("ZNmVorel");
-    session.appServerClassId = QString::fromLatin1(server::kServerClassId);
-    session.appServerProgId = QString::fromLatin1(server::kServerProgId);
+    SessionValues session = support::demoSessionValues(server_->port(), QString::fromLatin1(user));
     form_ = std::make_unique<TfrmFormaMaestro>();
     main_.setProviderName(QStringLiteral("DtsPTemporal"));
     main_.setRemoteServer(&form_->DCOMCnction);

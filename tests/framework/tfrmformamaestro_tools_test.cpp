@@ -16,6 +16,7 @@
 #include "qbe/tzsdbqbe.h"
 #include "report/ui/report_component.h"
 #include "support/demo_server.h"
+#include "support/demo_session.h"
 #include "support/test_databases.h"
 #include "ui/services/application.h"
 #include "ui/services/scripted_dialogs.h"
@@ -62,17 +63,9 @@ class MasterFormToolsTest : public ::testing::TestWithParam<TestEngine> {
     savedRoot_ = qgetenv("ZENTIO_ROOT");
     qputenv("ZENTIO_ROOT", dir_.filePath(QStringLiteral("suite")).toLocal8Bit());
 
-    SessionValues session;
-    session.protocol = QStringLiteral("DCOM");
-    session.computerName = QStringLiteral("127.0.0.1:%1").arg(server_->port());
-    session.userCodeAsPassed = QStringLiteral("CNOMINA");
-    session.passwordAsPassed = demoPassword();
-    session.permissionString = QStringLiteral("1CSSSSSNNNN");
-    session.programName = QStringLiteral("ZNmVorel");
+    SessionValues session = support::demoSessionValues(server_->port(), QStringLiteral("CNOMINA"));
     session.clientVersion = QStringLiteral("2.1");
     session.clientDate = QStringLiteral("2024-05-01");
-    session.appServerClassId = QString::fromLatin1(server::kServerClassId);
-    session.appServerProgId = QString::fromLatin1(server::kServerProgId);
     form_ = std::make_unique<TfrmFormaMaestro>();
     form_->NotasZentio->setTituloForma(QStringLiteral("Nómina - Solicitud"));
     main_.setProviderName(QStringLiteral("DtsPTemporal"));
