@@ -10,9 +10,10 @@ cmake_minimum_required(VERSION 3.25)
 
 set(BELOW_THE_FORMS src/platform/util src/platform/db src/platform/dialogs src/platform/wire src/platform/net
                     src/platform/report src/data src/qbe/core src/notes/core src/export src/merge server)
-set(NOT_BELOW_THE_FORMS src/platform/report/ui src/data/forms src/export/ui src/merge/ui)
+set(NOT_BELOW_THE_FORMS src/platform/report/ui src/data/forms src/export/ui src/export/dynreport/ui src/merge/ui)
 # Project folders on the widget side, as an include names them.
-set(WIDGET_SIDE_PREFIXES ui/ report/ui/ data/forms/ language/ qbe/ notes/ export/ui/ merge/ui/ framework/ cardrequest/ module/)
+set(WIDGET_SIDE_PREFIXES ui/ report/ui/ data/forms/ language/ qbe/ notes/ export/ui/ export/dynreport/ui/ merge/ui/ framework/
+                         cardrequest/ module/)
 # Folders below the forms inside widget-side ones.
 set(BELOW_PREFIXES qbe/core/ notes/core/)
 set(CLIENT src shell tools/zqunota tools/zquerror include)

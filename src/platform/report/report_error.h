@@ -10,4 +10,10 @@ class ReportError : public Exception {
   using Exception::Exception;
 };
 
+// A template written by a later version of the engine.
+class ReportVersionError : public ReportError {
+ public:
+  using ReportError::ReportError;
+};
+
 }  // namespace zentio::report

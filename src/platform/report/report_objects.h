@@ -90,6 +90,9 @@ class MemoObject : public ReportObject {
 
   // Literal text with [expression] parts.
   QString text;
+  // A memo bound to a field shows the field's display text instead of its text.
+  QString dataSetName;
+  QString dataField;
   FontStyle font;
   HAlign hAlign = HAlign::Left;
   VAlign vAlign = VAlign::Top;

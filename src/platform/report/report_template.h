@@ -114,12 +114,23 @@ struct ReportVariable {
   bool operator==(const ReportVariable&) const = default;
 };
 
+// A function the template's expressions may call, as the designer lists it: its declaration, category and
+// description. The engine serves the call (ReportEngine::registerFunction).
+struct ReportFunctionDecl {
+  QString name;
+  QString declaration;
+  QString category;
+  QString description;
+  bool operator==(const ReportFunctionDecl&) const = default;
+};
+
 class Report {
  public:
   QString name;
   Unit unit = Unit::Millimetre;
   std::deque<ReportPage> pages;
   std::vector<ReportVariable> variables;
+  std::vector<ReportFunctionDecl> functions;
   // Encoded pictures (any format Qt reads) by name, drawn by pictures with PictureSource::Shared.
   std::map<QString, QByteArray> sharedPictures;
 

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <array>
 #include <utility>
@@ -182,6 +183,8 @@ QJsonObject objectToJson(const ReportObject& object) {
   if (const auto* memo = dynamic_cast<const MemoObject*>(&object)) {
     const MemoObject def;
     json.insert(QLatin1String("text"), memo->text);
+    w.put("dataSet", memo->dataSetName);
+    w.put("dataField", memo->dataField);
     if (memo->font != def.font) json.insert(QLatin1String("font"), fontToJson(memo->font));
     w.put("hAlign", kHAligns, memo->hAlign, def.hAlign);
     w.put("vAlign", kVAligns, memo->vAlign, def.vAlign);
@@ -212,6 +215,8 @@ std::unique_ptr<ReportObject> objectFromJson(const QJsonObject& json) {
     case ObjectKind::Memo: {
       auto memo = std::make_unique<MemoObject>();
       memo->text = text(json, "text");
+      memo->dataSetName = text(json, "dataSet");
+      memo->dataField = text(json, "dataField");
       if (json.contains(QLatin1String("font"))) memo->font = fontFromJson(json.value(QLatin1String("font")).toObject());
       memo->hAlign = valueOf(kHAligns, json, "hAlign", memo->hAlign);
       memo->vAlign = valueOf(kVAligns, json, "vAlign", memo->vAlign);
@@ -313,6 +318,17 @@ QJsonObject reportToJson(const Report& report) {
     }
     json.insert(QLatin1String("variables"), variables);
   }
+  if (!report.functions.empty()) {
+    QJsonArray functions;
+    for (const ReportFunctionDecl& f : report.functions) {
+      QJsonObject fn{{QLatin1String("name"), f.name}};
+      Writer(fn).put("declaration", f.declaration);
+      Writer(fn).put("category", f.category);
+      Writer(fn).put("description", f.description);
+      functions.append(fn);
+    }
+    json.insert(QLatin1String("functions"), functions);
+  }
   if (!report.sharedPictures.empty()) {
     QJsonObject pictures;
     for (const auto& [name, bytes] : report.sharedPictures)
@@ -340,14 +356,29 @@ QJsonObject reportToJson(const Report& report) {
 }
 
 Report reportFromJson(const QJsonObject& json) {
-  if (json.value(QLatin1String("format")).toString() != QLatin1String("zentio-report/1"))
+  const QString format = json.value(QLatin1String("format")).toString();
+  if (format != QLatin1String("zentio-report/1")) {
+    // A template of a later version of the engine is told apart from something that is no template at all.
+    static const QRegularExpression later(QStringLiteral("^zentio-report/([0-9]+)$"));
+    const QRegularExpressionMatch match = later.match(format);
+    if (match.hasMatch() && match.captured(1).toInt() > 1) {
+      throw ReportVersionError(QStringLiteral("La plantilla es de una versión más reciente del generador de reportes (%1) y "
+                                       "no se puede abrir con esta versión.")
+                            .arg(match.captured(1)));
+    }
     bad(QStringLiteral("not a report template"));
+  }
   Report report;
   report.name = text(json, "name");
   report.unit = valueOf(kUnits, json, "unit", Unit::Millimetre);
   for (const auto& v : json.value(QLatin1String("variables")).toArray()) {
     const QJsonObject var = v.toObject();
     report.variables.push_back({text(var, "name"), text(var, "group"), text(var, "expression")});
+  }
+  for (const auto& v : json.value(QLatin1String("functions")).toArray()) {
+    const QJsonObject fn = v.toObject();
+    report.functions.push_back(
+        {text(fn, "name"), text(fn, "declaration"), text(fn, "category"), text(fn, "description")});
   }
   const QJsonObject pictures = json.value(QLatin1String("sharedPictures")).toObject();
   for (auto it = pictures.begin(); it != pictures.end(); ++it)
