@@ -183,9 +183,9 @@ void TfrmFormaMaestro::buildControls() {
   ZDtstLgFrm->Enabled = true;
   ZDtstLgFrm->SetCloseTime(60000);
 
-  markLaterItems();
   wireExports();
   wireTools();
+  wireDynamicReports();
 }
 
 void TfrmFormaMaestro::buildAuditorPanel() {

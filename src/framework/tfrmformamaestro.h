@@ -32,6 +32,7 @@
 #include <vector>
 
 class QAction;
+class QDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -333,8 +334,17 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   // The company selector's change (session company, company record, empty main query, digital flags...). A
   // derived form extends it and calls this one first; the start-up's initial query runs the derived one too.
   virtual void cmbEmpresaChange();
-  // The dynamic-report command of "Reportes Dinámicos"; a derived form prepares its statement first.
-  virtual void SpdBttnReportesClick() {}
+  // The dynamic-report command of "Reportes Dinámicos" (and "&Insertar" of the reports submenu): the generation
+  // dialog over the query-by-example dataset; a derived form prepares its statement first.
+  virtual void SpdBttnReportesClick();
+  // The reports submenu (tfrmformamaestro_reports.cpp): a stored report run over the records shown, the
+  // deletion and the editing dialogs; the submenu is read again after each.
+  void ClickReporteDinamico(int number);
+  void EliminarReportesDinamicos1Click();
+  void EditarReporteDinamicos1Click();
+  // The dialogs' preview windows take the master form's preview settings. Single slot for tests and hosts:
+  // when set, the generation dialog hands it every dialog it creates before use.
+  std::function<void(QDialog& dialog)> OnDynamicReportDialog;
 
   // The record clipboard: copy the current record, paste it as a new one, cut it (copy and empty it).
   void SpeedButton2Click() { spCopiarClick(); }
@@ -417,9 +427,12 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void buildDateFilter();
   void buildStatusBar();
   void buildAuditorPanel();
-  void markLaterItems();
   void wireExports();
   void wireTools();
+  void wireDynamicReports();
+  // Runs `use` with the query-by-example dataset on its first record and its screen updates suspended; the
+  // dataset goes back to its record and its updates resume afterwards, also after an error.
+  void withReportData(const std::function<void(db::DataSet& records)>& use);
   // An export of an add-in library, loaded on first use and held; a library that cannot be loaded raises the
   // message, a missing export answers nullptr.
   QFunctionPointer addinExport(std::unique_ptr<ui::SuiteLibrary>& library, const char* name, const char* missing,

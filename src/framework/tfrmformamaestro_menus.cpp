@@ -274,13 +274,6 @@ void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {
   row->addWidget(PnlZentiO);
 }
 
-void TfrmFormaMaestro::markLaterItems() {
-  // These tools are not part of this module yet: their items exist with their names and captions, disabled.
-  for (QToolButton* button : {SpdBttnReportes}) {
-    button->setEnabled(false);
-  }
-}
-
 void TfrmFormaMaestro::toggleGridTabStop() {
   // A tab stop decides only whether Tab reaches the grid: a click always gives it the keyboard, so that its keys
   // (arrows, typing) work wherever the tab stop stands.

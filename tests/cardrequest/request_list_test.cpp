@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -317,7 +318,16 @@ TEST_P(RequestListScreenTest, TheDynamicReportCommandOpensTheRequestsWithTheValu
   dtm().QryNmVorel.paramByName(QStringLiteral("P_FEC_INIC")).setAsString(QStringLiteral("2000-01-01"));
   dtm().QryNmVorel.paramByName(QStringLiteral("P_FEC_FINA")).setAsString(QStringLiteral("2999-12-31"));
 
+  // The generation dialog opens over the requests as they are then, with their fields to choose from.
+  int offered = 0;
+  dialogs().answerModal([&offered](QDialog& dialog) {
+    for (QWidget* w : dialog.findChildren<QWidget*>())
+      if (w->objectName() == QLatin1String("ZLCDisp")) offered = dynamic_cast<QListWidget*>(w)->count();
+    dialog.reject();
+  });
   form().SpdBttnReportesClick();
+  EXPECT_EQ(dialogs().pendingAnswers(), 0u);
+  EXPECT_GT(offered, 0);
 
   EXPECT_TRUE(dtm().QryNmVorel.active());
   EXPECT_EQ(dtm().QryNmVorel.recordCount(), all);

@@ -183,26 +183,27 @@ Report generateReport(const Report& starting, const std::vector<ReportField>& se
   ReportPage& page = working.pages.front();
   Band* header = page.findBand(QStringLiteral("Header1"));
   Band* data = page.findBand(QStringLiteral("MasterData1"));
-  if (!header || !data) throw Exception(QStringLiteral("La plantilla inicial no tiene las bandas Header1 y MasterData1."));
+  if (!header || !data)
+    throw Exception(QStringLiteral("La plantilla inicial no tiene las bandas Header1 y MasterData1."));
   header->stretch = true;
   data->stretch = true;
   data->dataSetName = QString::fromLatin1(kDataSetName);
   page.orientation = static_cast<int>(selected.size()) > kPortraitFields ? report::Orientation::Landscape
-                                                                          : report::Orientation::Portrait;
+                                                                         : report::Orientation::Portrait;
   // Bands span the page in our engine; the width is where the columns go.
   const double width = bandWidth(page);
   const double column = width / static_cast<double>(selected.size());
   for (size_t i = 0; i < selected.size(); ++i) {
     const double left = column * static_cast<double>(i);
-    MemoObject& title = header->add<MemoObject>(uniqueObjectName(working, QStringLiteral("Memo")), left, 0, column,
-                                                kColumnHeight);
+    MemoObject& title =
+        header->add<MemoObject>(uniqueObjectName(working, QStringLiteral("Memo")), left, 0, column, kColumnHeight);
     title.text = selected[i].label;
     title.font = arial(8, true);
     title.hAlign = report::HAlign::Center;
     title.vAlign = report::VAlign::Center;
     title.stretch = report::StretchMode::MaxHeight;
-    MemoObject& value = data->add<MemoObject>(uniqueObjectName(working, QStringLiteral("Memo")), left, 0, column,
-                                              kColumnHeight);
+    MemoObject& value =
+        data->add<MemoObject>(uniqueObjectName(working, QStringLiteral("Memo")), left, 0, column, kColumnHeight);
     value.dataSetName = QString::fromLatin1(kDataSetName);
     value.dataField = selected[i].name.toUpper();
     value.text = QStringLiteral("[%1.\"%2\"]").arg(value.dataSetName, value.dataField);

@@ -44,8 +44,8 @@ inline constexpr const char* kCancelQuestion =
     "los diseños se perderán.\rDesea continuar?.";
 
 // The statements on GN_DREPO, with the program name in FORDREP.
-QString programReportsStatement();   // the generation and deletion dialogs' form, with line breaks
-QString editReportsStatement();      // the editing dialog's form, on one line
+QString programReportsStatement();  // the generation and deletion dialogs' form, with line breaks
+QString editReportsStatement();     // the editing dialog's form, on one line
 QString nextNumberStatement();
 // The default company's header data, when the session's company is 0.
 QString defaultCompanyStatement();

@@ -11,6 +11,7 @@ DynamicReportData::DynamicReportData() {
     d->setSAuditFields(false);
   }
   QryGnDrepo.setSMainTable(QStringLiteral("GN_DREPO"));
+  keepRefusedChanges(QryGnDrepo);
   QryGnDrepo.setCommandText(programReportsStatement());
   QryMaximo.setCommandText(nextNumberStatement());
 }
@@ -50,6 +51,9 @@ void DynamicReportData::openCompany(std::int16_t company) {
   if (company != 0) {
     QryGnEmpre.setProviderName(QStringLiteral("DtsGnEmpre"));
     QryGnEmpre.setCommandText(QString());
+    // The provider's statement is the server's: its parameter is declared here.
+    if (!QryGnEmpre.params().findParam(QStringLiteral("PSM_COD_EMPR")))
+      QryGnEmpre.params().add(QStringLiteral("PSM_COD_EMPR"), db::FieldType::SmallInt);
     QryGnEmpre.paramByName(QStringLiteral("PSM_COD_EMPR")).setValue(db::Variant(company));
   } else {
     QryGnEmpre.setProviderName(QStringLiteral("DtsPTemporal"));
@@ -93,6 +97,14 @@ std::optional<QByteArray> DynamicReportData::storedPlan(const QString& program, 
 QDateTime DynamicReportData::serverTime() {
   std::vector<db::Variant> args;
   return connection_->call(QStringLiteral("BuscarFechaServidor"), args).toDateTime();
+}
+
+void keepRefusedChanges(data::SClientDataSet& dataSet, QString* firstError) {
+  dataSet.OnReconcileError = [firstError](db::ClientDataSet&, const db::EReconcileError& e, db::UpdateKind,
+                                          db::ReconcileAction& action) {
+    if (firstError && firstError->isEmpty()) *firstError = e.message();
+    action = db::ReconcileAction::Skip;
+  };
 }
 
 void stampAudit(db::DataSet& dataSet, const QString& user, const QDateTime& when, const QString& state) {

@@ -53,6 +53,10 @@ class DynamicReportData {
   data::SDCOMConnection* connection_ = nullptr;
 };
 
+// A refused change is kept in the change log and its message raised by the post, delete or apply, so the
+// dialogs say it with their own prefix; no reconcile dialog stands between.
+void keepRefusedChanges(data::SClientDataSet& dataSet, QString* firstError = nullptr);
+
 // The audit fields of a row the dialogs add ("A") or change ("M").
 void stampAudit(db::DataSet& dataSet, const QString& user, const QDateTime& when, const QString& state);
 

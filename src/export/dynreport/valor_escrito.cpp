@@ -31,8 +31,8 @@ constexpr std::array<DigitWords, 10> kDigits = {{{"", "", ""},
                                                  {"OCHO", "OCHENTA", "OCHOCIENTOS"},
                                                  {"NUEVE", "NOVENTA", "NOVECIENTOS"}}};
 
-constexpr std::array<const char*, 10> kTeens = {
-    "", "ONCE", "DOCE", "TRECE", "CATORCE", "QUINCE", "DIECISEIS", "DIECISIETE", "DIECIOCHO", "DIECINUEVE"};
+constexpr std::array<const char*, 10> kTeens = {"",       "ONCE",      "DOCE",       "TRECE",     "CATORCE",
+                                                "QUINCE", "DIECISEIS", "DIECISIETE", "DIECIOCHO", "DIECINUEVE"};
 
 constexpr long long kLimit = 1'000'000'000'000'000LL;  // 10^15: the scale words reach hundreds of billions
 
@@ -55,7 +55,8 @@ QString groupWords(int value) {
   if (tens == 1 && units != 0) return text + word(kTeens[static_cast<size_t>(units)]) + QLatin1Char(' ');
   if (tens != 0) {
     if (units == 0) return text + word(kDigits[static_cast<size_t>(tens)].tens) + QLatin1Char(' ');
-    text += tens == 2 ? QStringLiteral("VEINTI") : word(kDigits[static_cast<size_t>(tens)].tens) + QStringLiteral(" Y ");
+    text +=
+        tens == 2 ? QStringLiteral("VEINTI") : word(kDigits[static_cast<size_t>(tens)].tens) + QStringLiteral(" Y ");
   }
   if (units != 0) text += word(kDigits[static_cast<size_t>(units)].unit) + QLatin1Char(' ');
   return text;
@@ -111,7 +112,8 @@ QString wholeNumberWords(long long value) {
   const long long rest = value % 1'000'000;
   QString text;
   if (billions != 0)
-    text += groupWords(static_cast<int>(billions)) + (billions == 1 ? QStringLiteral("BILLON ") : QStringLiteral("BILLONES "));
+    text += groupWords(static_cast<int>(billions)) +
+            (billions == 1 ? QStringLiteral("BILLON ") : QStringLiteral("BILLONES "));
   if (millions != 0)
     text += upToMillion(millions) + (millions == 1 ? QStringLiteral("MILLON ") : QStringLiteral("MILLONES "));
   if (rest == 0) return text + QStringLiteral("DE ");
@@ -135,8 +137,9 @@ QString valorEscrito(double amount, const CurrencyWords& words) {
     amount = -amount;
   }
   if (!std::isfinite(amount) || std::trunc(amount) >= static_cast<double>(kLimit)) {
-    throw Exception(QStringLiteral("ValorEscrito: el valor está fuera del rango que se puede escribir en letras "
-                                   "(menos de 15 dígitos enteros)."));
+    throw Exception(
+        QStringLiteral("ValorEscrito: el valor está fuera del rango que se puede escribir en letras "
+                       "(menos de 15 dígitos enteros)."));
   }
   const auto whole = static_cast<long long>(std::trunc(amount));
   const long long cents = centsOf(amount);
@@ -156,8 +159,10 @@ QString valorEscrito(double amount, const CurrencyWords& words) {
       }
     }
   }
-  return sign + wholeNumberWords(whole) + words.units + QLatin1Char(' ') + centsPart + QLatin1Char(' ') +
-         words.terminal + QStringLiteral(" *****");
+  // Under one peso the pesos are "CERO", as on any payment document.
+  const QString wholeWords = whole == 0 ? QStringLiteral("CERO ") : wholeNumberWords(whole);
+  return sign + wholeWords + words.units + QLatin1Char(' ') + centsPart + QLatin1Char(' ') + words.terminal +
+         QStringLiteral(" *****");
 }
 
 QString ValorEscrito(double amount) {

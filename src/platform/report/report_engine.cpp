@@ -235,9 +235,8 @@ class ReportEngine::Run : public ExpressionContext {
       if (!object->visible) continue;
       Placed item{object.get(), mm(object->top), mm(object->height), {}, nullptr};
       if (auto* memo = dynamic_cast<MemoObject*>(object.get())) {
-        item.text = memo->dataField.isEmpty()
-                        ? engine_.parsed(memo->text).evaluate(*this)
-                        : displayText(field(memo->dataSetName, memo->dataField));
+        item.text = memo->dataField.isEmpty() ? engine_.parsed(memo->text).evaluate(*this)
+                                              : displayText(field(memo->dataSetName, memo->dataField));
         const double widthMm = mm(memo->width) - 2 * memo->gapX / kReportPixelsPerMm;
         if (!item.text.isEmpty())
           item.laidOut = engine_.textCache_.get(item.text, memo->font, memo->hAlign, memo->wordWrap,

@@ -362,9 +362,10 @@ Report reportFromJson(const QJsonObject& json) {
     static const QRegularExpression later(QStringLiteral("^zentio-report/([0-9]+)$"));
     const QRegularExpressionMatch match = later.match(format);
     if (match.hasMatch() && match.captured(1).toInt() > 1) {
-      throw ReportVersionError(QStringLiteral("La plantilla es de una versión más reciente del generador de reportes (%1) y "
-                                       "no se puede abrir con esta versión.")
-                            .arg(match.captured(1)));
+      throw ReportVersionError(
+          QStringLiteral("La plantilla es de una versión más reciente del generador de reportes (%1) y "
+                         "no se puede abrir con esta versión.")
+              .arg(match.captured(1)));
     }
     bad(QStringLiteral("not a report template"));
   }

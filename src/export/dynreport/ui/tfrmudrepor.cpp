@@ -6,8 +6,8 @@
 #include "report/report_engine.h"
 #include "report/ui/report_designer.h"
 #include "report/ui/report_preview.h"
-#include "ui/application.h"
-#include "ui/tzslistcodigo.h"
+#include "ui/controls/tzslistcodigo.h"
+#include "ui/services/application.h"
 #include "util/exceptions.h"
 
 #include <QGridLayout>
@@ -115,10 +115,9 @@ TFrmUDRepor::TFrmUDRepor(QWidget* parent) : QDialog(parent), starting_(startingT
 
 TFrmUDRepor::~TFrmUDRepor() = default;
 
-void TFrmUDRepor::IniciarReporteDinamico(data::SDCOMConnection* pDCServidor, std::int16_t pSmCodiEmpr,
-                                         db::DataSet* pQr, bool pBoUsuaAudi, const QString& pStTituloForma,
-                                         const QString& pNombreForma, const QString& pStCodiUsua,
-                                         const QString& pStNombProg) {
+void TFrmUDRepor::IniciarReporteDinamico(data::SDCOMConnection* pDCServidor, std::int16_t pSmCodiEmpr, db::DataSet* pQr,
+                                         bool pBoUsuaAudi, const QString& pStTituloForma, const QString& pNombreForma,
+                                         const QString& pStCodiUsua, const QString& pStNombProg) {
   data_.setConnection(pDCServidor);
   qryDatos_ = pQr;
   gBoUsuaAudi = pBoUsuaAudi;
@@ -193,7 +192,8 @@ std::optional<db::Variant> TFrmUDRepor::reportValue(const QString& name) const {
   return std::nullopt;
 }
 
-static std::vector<report::DesignDataSet> designDataSets(const std::vector<std::pair<QString, const db::DataSet*>>& sets) {
+static std::vector<report::DesignDataSet> designDataSets(
+    const std::vector<std::pair<QString, const db::DataSet*>>& sets) {
   std::vector<report::DesignDataSet> result;
   result.reserve(sets.size());
   for (const auto& [name, dataSet] : sets) {
@@ -206,8 +206,8 @@ static std::vector<report::DesignDataSet> designDataSets(const std::vector<std::
 }
 
 std::vector<report::DesignDataSet> TFrmUDRepor::designFields() const {
-  return designDataSets({{QString::fromLatin1(kCompanyDataSetName), &data_.QryGnEmpre},
-                         {QString::fromLatin1(kDataSetName), qryDatos_}});
+  return designDataSets(
+      {{QString::fromLatin1(kCompanyDataSetName), &data_.QryGnEmpre}, {QString::fromLatin1(kDataSetName), qryDatos_}});
 }
 
 report::Document TFrmUDRepor::prepareReport() {

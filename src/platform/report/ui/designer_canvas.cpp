@@ -55,8 +55,8 @@ int textFlags(const MemoObject& memo) {
 std::array<QPointF, 8> handlePoints(const QRectF& r) {
   const double cx = r.center().x();
   const double cy = r.center().y();
-  return {QPointF(r.left(), r.top()),     QPointF(cx, r.top()),    QPointF(r.right(), r.top()),
-          QPointF(r.right(), cy),         QPointF(r.right(), r.bottom()), QPointF(cx, r.bottom()),
+  return {QPointF(r.left(), r.top()),    QPointF(cx, r.top()),           QPointF(r.right(), r.top()),
+          QPointF(r.right(), cy),        QPointF(r.right(), r.bottom()), QPointF(cx, r.bottom()),
           QPointF(r.left(), r.bottom()), QPointF(r.left(), cy)};
 }
 
@@ -93,7 +93,8 @@ void DesignerCanvas::relayout() {
     width = std::max(0.0, page->width()) * scale();
   }
   pageHeight_ = y;
-  setMinimumSize(static_cast<int>(std::min(20000.0, width + 2 * kPageX)), static_cast<int>(std::min(20000.0, y + kTop)));
+  setMinimumSize(static_cast<int>(std::min(20000.0, width + 2 * kPageX)),
+                 static_cast<int>(std::min(20000.0, y + kTop)));
   updateGeometry();
   update();
 }
@@ -258,7 +259,8 @@ void DesignerCanvas::paintEvent(QPaintEvent*) {
       p.drawRect(r);
       p.setPen(Qt::NoPen);
       p.setBrush(first ? QColor(0x20, 0x60, 0xE0) : QColor(0x90, 0x90, 0x90));
-      for (const QPointF& h : handlePoints(r)) p.drawRect(QRectF(h.x() - kHandle, h.y() - kHandle, 2 * kHandle, 2 * kHandle));
+      for (const QPointF& h : handlePoints(r))
+        p.drawRect(QRectF(h.x() - kHandle, h.y() - kHandle, 2 * kHandle, 2 * kHandle));
       first = false;
     }
   }
@@ -298,8 +300,8 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* event) {
     Band* band = nullptr;
     ReportObject* object = objectAt(point, &band);
     if (object) {
-      std::vector<ReportObject*> selection = band == designer_.currentBand() ? designer_.selection()
-                                                                             : std::vector<ReportObject*>{};
+      std::vector<ReportObject*> selection =
+          band == designer_.currentBand() ? designer_.selection() : std::vector<ReportObject*>{};
       const auto found = std::find(selection.begin(), selection.end(), object);
       if (shift) {
         if (found != selection.end()) {
@@ -382,7 +384,8 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent* event) {
     Band* band = bandAt(pressAt_);
     if (band && area.width() > 2 && area.height() > 2) {
       std::vector<ReportObject*> selection;
-      if ((event->modifiers() & Qt::ShiftModifier) && band == designer_.currentBand()) selection = designer_.selection();
+      if ((event->modifiers() & Qt::ShiftModifier) && band == designer_.currentBand())
+        selection = designer_.selection();
       for (auto& object : band->objects) {
         if (objectRect(*band, *object).intersects(area) &&
             std::find(selection.begin(), selection.end(), object.get()) == selection.end())

@@ -164,7 +164,8 @@ void ReportDesigner::buildToolBar(QVBoxLayout* layout) {
     connect(a, &QAction::triggered, this, run);
     return a;
   };
-  action(QStringLiteral("Texto"), "ActTexto", QKeySequence(Qt::CTRL | Qt::Key_M), [this] { addObject(ObjectKind::Memo); });
+  action(QStringLiteral("Texto"), "ActTexto", QKeySequence(Qt::CTRL | Qt::Key_M),
+         [this] { addObject(ObjectKind::Memo); });
   action(QStringLiteral("Imagen"), "ActImagen", {}, [this] { addObject(ObjectKind::Picture); });
   action(QStringLiteral("Rectángulo"), "ActRectangulo", {}, [this] { addObject(ObjectKind::Shape); });
   action(QStringLiteral("Línea"), "ActLinea", {}, [this] { addObject(ObjectKind::Line); });
@@ -173,11 +174,13 @@ void ReportDesigner::buildToolBar(QVBoxLayout* layout) {
   bands->setText(QStringLiteral("Banda"));
   bands->setPopupMode(QToolButton::InstantPopup);
   auto* bandMenu = new QMenu(bands);
-  const std::pair<const char*, BandKind> kinds[] = {
-      {"Título del reporte", BandKind::ReportTitle}, {"Encabezado de página", BandKind::PageHeader},
-      {"Encabezado", BandKind::Header},              {"Datos maestro", BandKind::MasterData},
-      {"Banda hija", BandKind::Child},               {"Resumen", BandKind::Summary},
-      {"Pie de página", BandKind::PageFooter}};
+  const std::pair<const char*, BandKind> kinds[] = {{"Título del reporte", BandKind::ReportTitle},
+                                                    {"Encabezado de página", BandKind::PageHeader},
+                                                    {"Encabezado", BandKind::Header},
+                                                    {"Datos maestro", BandKind::MasterData},
+                                                    {"Banda hija", BandKind::Child},
+                                                    {"Resumen", BandKind::Summary},
+                                                    {"Pie de página", BandKind::PageFooter}};
   for (const auto& [caption, kind] : kinds) {
     const BandKind k = kind;
     QAction* a = bandMenu->addAction(QString::fromUtf8(caption));
@@ -199,8 +202,10 @@ void ReportDesigner::buildToolBar(QVBoxLayout* layout) {
   action(QStringLiteral("= Ancho"), "ActMismoAncho", {}, [this] { alignSelection(AlignTo::SameWidth); });
   action(QStringLiteral("= Alto"), "ActMismoAlto", {}, [this] { alignSelection(AlignTo::SameHeight); });
   bar->addSeparator();
-  action(QStringLiteral("Acercar"), "ActAcercar", QKeySequence::ZoomIn, [this] { canvas_->setZoom(canvas_->zoom() * 1.25); });
-  action(QStringLiteral("Alejar"), "ActAlejar", QKeySequence::ZoomOut, [this] { canvas_->setZoom(canvas_->zoom() / 1.25); });
+  action(QStringLiteral("Acercar"), "ActAcercar", QKeySequence::ZoomIn,
+         [this] { canvas_->setZoom(canvas_->zoom() * 1.25); });
+  action(QStringLiteral("Alejar"), "ActAlejar", QKeySequence::ZoomOut,
+         [this] { canvas_->setZoom(canvas_->zoom() / 1.25); });
   QAction* grid = action(QStringLiteral("Cuadrícula"), "ActCuadricula", {}, [this] {
     canvas_->showGrid = !canvas_->showGrid;
     canvas_->update();
@@ -239,9 +244,11 @@ void ReportDesigner::buildProperties(QFormLayout* form) {
   underline_ = check(owner, QStringLiteral("Subrayado"), "ChkSubrayado");
   fontColor_ = new QPushButton(QStringLiteral("Color..."), owner);
   fontColor_->setObjectName(QStringLiteral("BtnColorFuente"));
-  hAlign_ = combo(owner, "CmbAlineacion", {QStringLiteral("Izquierda"), QStringLiteral("Centro"),
-                                           QStringLiteral("Derecha"), QStringLiteral("Justificado")});
-  vAlign_ = combo(owner, "CmbAlineacionV", {QStringLiteral("Arriba"), QStringLiteral("Centro"), QStringLiteral("Abajo")});
+  hAlign_ = combo(owner, "CmbAlineacion",
+                  {QStringLiteral("Izquierda"), QStringLiteral("Centro"), QStringLiteral("Derecha"),
+                   QStringLiteral("Justificado")});
+  vAlign_ =
+      combo(owner, "CmbAlineacionV", {QStringLiteral("Arriba"), QStringLiteral("Centro"), QStringLiteral("Abajo")});
   frameLeft_ = check(owner, QStringLiteral("Izq."), "ChkMarcoIzquierdo");
   frameTop_ = check(owner, QStringLiteral("Sup."), "ChkMarcoSuperior");
   frameRight_ = check(owner, QStringLiteral("Der."), "ChkMarcoDerecho");
@@ -253,8 +260,8 @@ void ReportDesigner::buildProperties(QFormLayout* form) {
   noFill_ = check(owner, QStringLiteral("Sin relleno"), "ChkSinRelleno");
   dataSet_ = combo(owner, "CmbDataSet", {});
   dataField_ = combo(owner, "CmbCampo", {});
-  stretch_ = combo(owner, "CmbAjuste", {QStringLiteral("Fijo"), QStringLiteral("Al texto"),
-                                        QStringLiteral("A la más alta de la banda")});
+  stretch_ = combo(owner, "CmbAjuste",
+                   {QStringLiteral("Fijo"), QStringLiteral("Al texto"), QStringLiteral("A la más alta de la banda")});
   bandStretch_ = check(owner, QStringLiteral("Crece con su contenido"), "ChkBandaAjustable");
 
   const auto row = [form](const QString& caption, QWidget* w) { form->addRow(caption, w); };
@@ -313,7 +320,8 @@ void ReportDesigner::buildProperties(QFormLayout* form) {
           [this, forMemos](const QFont& f) { forMemos([&f](MemoObject& m) { m.font.family = f.family(); }); });
   connect(fontSize_, &QDoubleSpinBox::valueChanged, this,
           [forMemos](double size) { forMemos([size](MemoObject& m) { m.font.pointSize = size; }); });
-  connect(bold_, &QCheckBox::toggled, this, [forMemos](bool on) { forMemos([on](MemoObject& m) { m.font.bold = on; }); });
+  connect(bold_, &QCheckBox::toggled, this,
+          [forMemos](bool on) { forMemos([on](MemoObject& m) { m.font.bold = on; }); });
   connect(italic_, &QCheckBox::toggled, this,
           [forMemos](bool on) { forMemos([on](MemoObject& m) { m.font.italic = on; }); });
   connect(underline_, &QCheckBox::toggled, this,
@@ -322,8 +330,10 @@ void ReportDesigner::buildProperties(QFormLayout* form) {
           [forMemos](int i) { forMemos([i](MemoObject& m) { m.hAlign = static_cast<HAlign>(i); }); });
   connect(vAlign_, &QComboBox::currentIndexChanged, this,
           [forMemos](int i) { forMemos([i](MemoObject& m) { m.vAlign = static_cast<VAlign>(i); }); });
-  const std::pair<QCheckBox*, bool Frame::*> sides[] = {
-      {frameLeft_, &Frame::left}, {frameTop_, &Frame::top}, {frameRight_, &Frame::right}, {frameBottom_, &Frame::bottom}};
+  const std::pair<QCheckBox*, bool Frame::*> sides[] = {{frameLeft_, &Frame::left},
+                                                        {frameTop_, &Frame::top},
+                                                        {frameRight_, &Frame::right},
+                                                        {frameBottom_, &Frame::bottom}};
   for (const auto& [box, side] : sides) {
     const auto member = side;
     connect(box, &QCheckBox::toggled, this,
@@ -454,7 +464,7 @@ void ReportDesigner::showSelection() {
   visible_->setEnabled(object || band_);
   visible_->setChecked(object ? object->visible : band_ ? band_->visible : false);
   for (QWidget* w : std::initializer_list<QWidget*>{fontFamily_, fontSize_, bold_, italic_, underline_, fontColor_,
-                                                   hAlign_, vAlign_})
+                                                    hAlign_, vAlign_})
     w->setEnabled(memo != nullptr);
   if (memo) {
     fontFamily_->setCurrentFont(QFont(memo->font.family));
@@ -467,7 +477,7 @@ void ReportDesigner::showSelection() {
     vAlign_->setCurrentIndex(static_cast<int>(memo->vAlign));
   }
   for (QWidget* w : std::initializer_list<QWidget*>{frameLeft_, frameTop_, frameRight_, frameBottom_, frameWidth_,
-                                                   fill_, noFill_, stretch_})
+                                                    fill_, noFill_, stretch_})
     w->setEnabled(object != nullptr);
   if (object) {
     frameLeft_->setChecked(object->frame.left);
@@ -762,9 +772,11 @@ void ReportDesigner::updateActions() {
 
 void ReportDesigner::done(int result) {
   if (result == QDialog::Rejected && modified()) {
-    const ui::Button answer = ui::dialogs().message(
-        {QStringLiteral("¿Desea guardar los cambios del diseño del reporte?"), QString(), ui::MessageIcon::Question,
-         {ui::Button::Yes, ui::Button::No, ui::Button::Cancel}});
+    const ui::Button answer =
+        ui::dialogs().message({QStringLiteral("¿Desea guardar los cambios del diseño del reporte?"),
+                               QString(),
+                               ui::MessageIcon::Question,
+                               {ui::Button::Yes, ui::Button::No, ui::Button::Cancel}});
     if (answer == ui::Button::Cancel || answer == ui::Button::None) return;
     if (answer == ui::Button::Yes) {
       QDialog::done(QDialog::Accepted);
