@@ -412,6 +412,48 @@ int ReportEngine::printCount(const QString& bandName) const {
   return run_ ? run_->count(bandName) : 0;
 }
 
+namespace {
+
+// Expressions evaluated outside a run: fields where their data sets stand, variables and functions.
+class IdleContext : public ExpressionContext {
+ public:
+  explicit IdleContext(ReportEngine& engine) : engine_(engine) {}
+  Variant field(const QString& dataSet, const QString& fieldName) override {
+    ReportDataSet* ds = engine_.findDataSet(dataSet);
+    if (!ds || !ds->dataSet) throw ReportError(QStringLiteral("Unknown data set '%1'").arg(dataSet));
+    if (!ds->dataSet->active() || ds->dataSet->isEmpty()) return Variant::null();
+    return ds->dataSet->fieldByName(fieldName).value();
+  }
+  Variant variable(const QString& name) override {
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("DATE")) return Variant(QDate::currentDate());
+    if (upper == QLatin1String("TIME")) return Variant(util::timeToStr(QTime::currentTime()));
+    return engine_.variable(name);
+  }
+  Variant call(const QString& name, const std::vector<Variant>& arguments) override {
+    return engine_.callFunction(name, arguments);
+  }
+
+ private:
+  ReportEngine& engine_;
+};
+
+}  // namespace
+
+db::Variant ReportEngine::evaluate(const QString& expression) {
+  const Expression parsedExpression = Expression::parse(expression);
+  if (run_) return parsedExpression.evaluate(*run_);
+  IdleContext idle(*this);
+  return parsedExpression.evaluate(idle);
+}
+
+db::Variant ReportEngine::callFunction(const QString& name, const std::vector<db::Variant>& arguments) {
+  if (run_) return run_->call(name, arguments);
+  auto it = functions_.find(name.toUpper());
+  if (it == functions_.end()) throw ReportError(QStringLiteral("Unknown function '%1'").arg(name));
+  return it->second(arguments);
+}
+
 const MemoText& ReportEngine::parsed(const QString& text) {
   auto it = parsedTexts_.find(text);
   if (it == parsedTexts_.end()) {

@@ -63,6 +63,12 @@ class ReportEngine {
   // The moment [DATE] and [TIME] show; the start of the run when not set.
   void setNow(const QDateTime& now) { fixedNow_ = now; }
 
+  // An expression of the report's language, evaluated now: during a run against the record and page being
+  // printed, otherwise against the data sets where they stand. Raises ReportError.
+  db::Variant evaluate(const QString& expression);
+  // A registered function (or COUNT during a run) called by name.
+  db::Variant callFunction(const QString& name, const std::vector<db::Variant>& arguments);
+
   // Runs the whole report into a document kept in memory (preview, tests).
   Document prepare();
   // Runs the report handing each page to the sink as soon as it is complete (large PDF runs keep no pages).

@@ -4,11 +4,14 @@
 // shared pictures (a logo drawn on every page is stored once). Templates load and save as JSON
 // (template_json.h); the engine (report_engine.h) turns a template and its data into pages.
 
+#include "db/field_type.h"
+#include "db/variant.h"
 #include "report/report_objects.h"
 #include "report/units.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -124,6 +127,23 @@ struct ReportFunctionDecl {
   bool operator==(const ReportFunctionDecl&) const = default;
 };
 
+// A query of the template: a statement of its own that the host runs before the report starts (the dynamic
+// reports run it on the application server), under the data-set name the template's bands and memos use. Its
+// parameters take the values of their report expressions; `value` keeps the last one (not stored).
+struct ReportQueryParam {
+  QString name;
+  db::FieldType type = db::FieldType::Unknown;
+  QString expression;
+  db::Variant value;
+};
+
+struct ReportQuery {
+  QString name;
+  QStringList sql;
+  QString database;  // the connection's name; empty: the default database
+  std::vector<ReportQueryParam> params;
+};
+
 class Report {
  public:
   QString name;
@@ -131,6 +151,7 @@ class Report {
   std::deque<ReportPage> pages;
   std::vector<ReportVariable> variables;
   std::vector<ReportFunctionDecl> functions;
+  std::vector<ReportQuery> queries;
   // Encoded pictures (any format Qt reads) by name, drawn by pictures with PictureSource::Shared.
   std::map<QString, QByteArray> sharedPictures;
 

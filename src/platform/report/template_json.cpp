@@ -329,6 +329,23 @@ QJsonObject reportToJson(const Report& report) {
     }
     json.insert(QLatin1String("functions"), functions);
   }
+  if (!report.queries.empty()) {
+    QJsonArray queries;
+    for (const ReportQuery& q : report.queries) {
+      QJsonObject query{{QLatin1String("name"), q.name}, {QLatin1String("sql"), QJsonArray::fromStringList(q.sql)}};
+      Writer(query).put("database", q.database);
+      QJsonArray params;
+      for (const ReportQueryParam& p : q.params) {
+        QJsonObject param{{QLatin1String("name"), p.name},
+                          {QLatin1String("type"), QString::fromLatin1(db::fieldTypeName(p.type))}};
+        Writer(param).put("expression", p.expression);
+        params.append(param);
+      }
+      if (!params.isEmpty()) query.insert(QLatin1String("params"), params);
+      queries.append(query);
+    }
+    json.insert(QLatin1String("queries"), queries);
+  }
   if (!report.sharedPictures.empty()) {
     QJsonObject pictures;
     for (const auto& [name, bytes] : report.sharedPictures)
@@ -380,6 +397,17 @@ Report reportFromJson(const QJsonObject& json) {
     const QJsonObject fn = v.toObject();
     report.functions.push_back(
         {text(fn, "name"), text(fn, "declaration"), text(fn, "category"), text(fn, "description")});
+  }
+  for (const auto& v : json.value(QLatin1String("queries")).toArray()) {
+    const QJsonObject q = v.toObject();
+    ReportQuery query{text(q, "name"), {}, text(q, "database"), {}};
+    for (const auto& line : q.value(QLatin1String("sql")).toArray()) query.sql << line.toString();
+    for (const auto& pv : q.value(QLatin1String("params")).toArray()) {
+      const QJsonObject p = pv.toObject();
+      const QByteArray type = text(p, "type").toLatin1();
+      query.params.push_back({text(p, "name"), db::fieldTypeFromName(type.constData()), text(p, "expression"), {}});
+    }
+    report.queries.push_back(std::move(query));
   }
   const QJsonObject pictures = json.value(QLatin1String("sharedPictures")).toObject();
   for (auto it = pictures.begin(); it != pictures.end(); ++it)

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "data/sclientdataset.h"
 #include "export/dynreport/dynamic_report.h"
+#include "export/dynreport/dynamic_report_data.h"
 #include "export/dynreport/ui/tfrmeditardrepo.h"
 #include "export/dynreport/ui/tfrmeliminardrepo.h"
 #include "export/dynreport/ui/tfrmudrepor.h"
@@ -341,6 +342,20 @@ TEST_P(DynamicReportDialogsTest, NoStoresNothingAndTheServerRefusesAStoreWithout
   generateAndStore({QStringLiteral("COD_EMPL")}, QStringLiteral("No"), ui::Button::No, nullptr, nullptr);
   EXPECT_TRUE(storedReports().rows.empty());
   EXPECT_EQ(menuCaptions().size(), 3);
+  // A report of another program is not this session's to write, whatever the rights.
+  {
+    DynamicReportData other;
+    other.setConnection(&form_->DCOMCnction);
+    QString refusal;
+    try {
+      other.store(QStringLiteral("ZOtroProg"), QStringLiteral("CNOMINA"), QStringLiteral("Ajeno"), QByteArray("x"));
+    } catch (const Exception& e) {
+      refusal = e.message();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("no puede modificar las definiciones del programa ZOtroProg")))
+        << refusal.toStdString();
+    EXPECT_TRUE(storedReports().rows.empty());
+  }
   {
     auto connection = server_->database().acquire();
     server::grantRights(*connection, QStringLiteral("CNOMINA"), kProgram, ui::application().tag(),
@@ -381,6 +396,57 @@ TEST_P(DynamicReportDialogsTest, ADamagedStoredTemplateIsToldAndShowsNothing) {
   });
   menuItem(QStringLiteral("E&ditar"))->trigger();
   EXPECT_EQ(storedReports().rows[0][5].toBytes(), QByteArray("no es una plantilla"));
+}
+
+// A template with a query of its own: the statement runs on the server with its parameter from the company data,
+// and the server refuses one that reads what the session may not.
+TEST_P(DynamicReportDialogsTest, AReportsOwnQueryRunsOnTheServerUnderTheSessionsRights) {
+  startForm();
+  report::Report plan = startingTemplate();
+  report::Band* data = plan.findBand(QStringLiteral("MasterData1"));
+  data->dataSetName = QStringLiteral("QryEmpleados");
+  auto& name = data->add<report::MemoObject>(QStringLiteral("MemoNombre"), 0, 0, 400, 15.12);
+  name.text = QStringLiteral("[QryEmpleados.\"APE_EMPL\"] / [QryEmpleados.\"NOM_EMPL\"]");
+  plan.queries.push_back(
+      {QStringLiteral("QryEmpleados"),
+       {QStringLiteral("SELECT NOM_EMPL, APE_EMPL FROM BI_EMPLE"),
+        QStringLiteral("WHERE COD_EMPR = :P_EMPRESA ORDER BY APE_EMPL")},
+       QStringLiteral("DCOMCnction"),
+       {{QStringLiteral("P_EMPRESA"), db::FieldType::SmallInt, QStringLiteral("[QryGnEmpre.\"COD_EMPR\"]"), {}}}});
+  storeRow(1, storedTemplate(plan));
+  plan.queries[0].sql = QStringList{QStringLiteral("SELECT * FROM ZN_CLAVE")};
+  plan.queries[0].params.clear();
+  storeRow(2, storedTemplate(plan));
+  form_->refreshToolSubmenu(form_->Reportes, true);
+
+  QStringList names;
+  dialogs_->answerModal([&names](QDialog& window) {
+    report::ReportPreview* preview = previewOf(window);
+    ASSERT_NE(preview, nullptr);
+    for (const report::PageModel& page : preview->document().pages)
+      for (const report::TextBox* box : page.texts(QStringLiteral("MemoNombre"))) names << box->plainText();
+    window.reject();
+  });
+  menuItem(QStringLiteral("&1 Guardado 1"))->trigger();
+  EXPECT_EQ(dialogs_->pendingAnswers(), 0u);
+  server::QueryResult employees;
+  {
+    auto connection = server_->database().acquire();
+    employees = connection->query(QStringLiteral("SELECT APE_EMPL, NOM_EMPL FROM BI_EMPLE WHERE COD_EMPR = %1 ORDER BY "
+                                                 "APE_EMPL")
+                                      .arg(ui::application().tag()));
+  }
+  ASSERT_FALSE(employees.rows.empty());
+  ASSERT_EQ(names.size(), static_cast<qsizetype>(employees.rows.size())) << names.join('|').toStdString();
+  for (size_t i = 0; i < employees.rows.size(); ++i)
+    EXPECT_EQ(names[static_cast<qsizetype>(i)], employees.rows[i][0].toString().trimmed() + QStringLiteral(" / ") +
+                                                    employees.rows[i][1].toString().trimmed());
+
+  menuItem(QStringLiteral("&2 Guardado 2"))->trigger();
+  EXPECT_EQ(dialogs_->pendingAnswers(), 0u);
+  // Each engine words the refusal its own way (SQLite's authoriser, PostgreSQL's client role); both name the table.
+  EXPECT_TRUE(shownErrors().contains(QStringLiteral("QryEmpleados: "))) << shownErrors().toStdString();
+  EXPECT_TRUE(shownErrors().contains(QStringLiteral("zn_clave"), Qt::CaseInsensitive)) << shownErrors().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DynamicReportDialogsTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

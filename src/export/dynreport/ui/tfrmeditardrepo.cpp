@@ -175,6 +175,7 @@ void TFrmEditarDRepo::BtnDisenoClick() {
       sets.push_back(std::move(entry));
     }
     designer.setDataFields(sets);
+    designer.setConnectionNames({QStringLiteral("DCOMCnction")});
     designed = ui::dialogs().showModal(designer) == QDialog::Accepted && designer.modified();
   }
   if (!designed) return;

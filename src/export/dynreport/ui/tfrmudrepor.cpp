@@ -119,6 +119,8 @@ void TFrmUDRepor::IniciarReporteDinamico(data::SDCOMConnection* pDCServidor, std
                                          bool pBoUsuaAudi, const QString& pStTituloForma, const QString& pNombreForma,
                                          const QString& pStCodiUsua, const QString& pStNombProg) {
   data_.setConnection(pDCServidor);
+  dbComponents_.DefaultDatabase = pDCServidor;
+  dbComponents_.connections = {{QString::fromLatin1(kConnectionName), pDCServidor}};
   qryDatos_ = pQr;
   gBoUsuaAudi = pBoUsuaAudi;
   gStTituloForma = pStTituloForma;
@@ -216,6 +218,7 @@ report::Document TFrmUDRepor::prepareReport() {
   if (qryDatos_) engine.addDataSet(QString::fromLatin1(kDataSetName), *qryDatos_);
   registerReportFunctions(engine);
   engine.OnGetValue = [this](const QString& name) { return reportValue(name); };
+  ReportQueries queries(FrxReport, engine);
   return engine.prepare();
 }
 
@@ -248,6 +251,7 @@ void TFrmUDRepor::BtnPreviewClick() {
 void TFrmUDRepor::BtnDisenoClick() {
   report::ReportDesigner designer(FrxReport, this);
   designer.setDataFields(designFields());
+  designer.setConnectionNames({QString::fromLatin1(kConnectionName)});
   designer.OnPreview = [this] { showDocument(prepareReport()); };
   ui::dialogs().showModal(designer);
   prepareReport();

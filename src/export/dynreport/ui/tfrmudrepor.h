@@ -5,6 +5,7 @@
 // host also runs stored reports through it (AbrirReporteDinamico).
 
 #include "export/dynreport/dynamic_report_data.h"
+#include "export/dynreport/tnvfrxdataset.h"
 #include "report/page_model.h"
 #include "report/report_template.h"
 #include "report/ui/report_designer.h"
@@ -99,6 +100,8 @@ class TFrmUDRepor : public QDialog {
 
   report::Report starting_;
   DynamicReportData data_;
+  // The default database of the reports' own queries: the host's connection.
+  TNvFrxDBComponents dbComponents_;
   db::DataSet* qryDatos_ = nullptr;
   QString gStCodUsua, gStNomProg, gStNombreForma, gStTituloForma;
   std::int16_t gSmCodEmpr = 0;
@@ -107,6 +110,9 @@ class TFrmUDRepor : public QDialog {
   bool gBoCreoReporte = false;
   bool shown_ = false;
 };
+
+// The name under which the reports' own queries find the host's connection.
+inline constexpr const char* kConnectionName = "DCOMCnction";
 
 // The preview window of a dynamic report: only the system menu and the application's title.
 void dynamicReportPreviewSettings(QWidget& previewWindow);

@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "report/template_json.h"
 #include "report/ui/designer_canvas.h"
+#include "report/ui/query_editor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kBandRole = Qt::UserRole;
 constexpr int kObjectRole = Qt::UserRole + 1;
+constexpr int kQueryRole = Qt::UserRole + 2;
 
 QDoubleSpinBox* lengthBox(QWidget* parent, const QString& name) {
   auto* box = new QDoubleSpinBox(parent);
@@ -129,8 +131,11 @@ ReportDesigner::ReportDesigner(Report& report, QWidget* parent) : QDialog(parent
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 
+  connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    if (item && item->data(0, kQueryRole).isValid()) editQuery(item->data(0, kQueryRole).toInt());
+  });
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    if (loading_ || !item) return;
+    if (loading_ || !item || item->data(0, kQueryRole).isValid()) return;
     auto* band = static_cast<Band*>(item->data(0, kBandRole).value<void*>());
     auto* object = static_cast<ReportObject*>(item->data(0, kObjectRole).value<void*>());
     if (object) {
@@ -189,6 +194,10 @@ void ReportDesigner::buildToolBar(QVBoxLayout* layout) {
   }
   bands->setMenu(bandMenu);
   bar->addWidget(bands);
+  action(QStringLiteral("Consulta"), "ActConsulta", {}, [this] {
+    QTreeWidgetItem* item = tree_->currentItem();
+    editQuery(item && item->data(0, kQueryRole).isValid() ? item->data(0, kQueryRole).toInt() : -1);
+  });
   bar->addSeparator();
   deleteAction_ = action(QStringLiteral("Eliminar"), "ActEliminar", {}, [this] { deleteSelection(); });
   undoAction_ = action(QStringLiteral("Deshacer"), "ActDeshacer", QKeySequence::Undo, [this] { undo(); });
@@ -356,7 +365,7 @@ void ReportDesigner::buildProperties(QFormLayout* form) {
     loading_ = true;
     dataField_->clear();
     dataField_->addItem(QString());
-    for (const DesignDataSet& ds : dataSets_)
+    for (const DesignDataSet& ds : pickDataSets())
       if (ds.name == name) dataField_->addItems(ds.fields);
     loading_ = false;
     if (selection_.empty() && band_ && band_->kind == BandKind::MasterData) {
@@ -403,8 +412,53 @@ void ReportDesigner::fillTree() {
       }
     }
   }
+  if (!report_.queries.empty()) {
+    auto* queries = new QTreeWidgetItem(tree_, {QStringLiteral("Consultas")});
+    for (size_t i = 0; i < report_.queries.size(); ++i) {
+      auto* item = new QTreeWidgetItem(queries, {report_.queries[i].name});
+      item->setData(0, kQueryRole, static_cast<int>(i));
+    }
+  }
   tree_->expandAll();
   loading_ = false;
+}
+
+bool ReportDesigner::editQuery(int index) {
+  const bool adding = index < 0 || index >= static_cast<int>(report_.queries.size());
+  ReportQuery query;
+  if (adding) {
+    for (int n = 1;; ++n) {
+      query.name = QStringLiteral("Consulta%1").arg(n);
+      const bool taken = std::any_of(report_.queries.begin(), report_.queries.end(),
+                                     [&query](const ReportQuery& q) { return q.name == query.name; });
+      if (!taken) break;
+    }
+    // A new query takes the first connection the host offers.
+    if (!connectionNames_.isEmpty()) query.database = connectionNames_.front();
+  } else {
+    query = report_.queries[static_cast<size_t>(index)];
+  }
+  QueryEditor editor(query, connectionNames_, this);
+  if (ui::dialogs().showModal(editor) != QDialog::Accepted || query.name.isEmpty()) return false;
+  if (adding) {
+    report_.queries.push_back(std::move(query));
+  } else {
+    report_.queries[static_cast<size_t>(index)] = std::move(query);
+  }
+  fillTree();
+  commit();
+  showSelection();
+  return true;
+}
+
+std::vector<DesignDataSet> ReportDesigner::pickDataSets() const {
+  std::vector<DesignDataSet> all = dataSets_;
+  for (const ReportQuery& query : report_.queries) {
+    const bool listed =
+        std::any_of(all.begin(), all.end(), [&query](const DesignDataSet& ds) { return ds.name == query.name; });
+    if (!listed) all.push_back({query.name, {}});
+  }
+  return all;
 }
 
 bool ReportDesigner::select(const QString& name) {
@@ -444,7 +498,8 @@ void ReportDesigner::showSelection() {
   text_->setEnabled(memo != nullptr);
   expression_->clear();
   expression_->addItem(QStringLiteral("(campo o variable)"));
-  for (const DesignDataSet& ds : dataSets_)
+  const std::vector<DesignDataSet> sets = pickDataSets();
+  for (const DesignDataSet& ds : sets)
     for (const QString& field : ds.fields) expression_->addItem(QStringLiteral("[%1.\"%2\"]").arg(ds.name, field));
   for (const ReportVariable& v : report_.variables) expression_->addItem(QStringLiteral("[%1]").arg(v.name));
   for (const char* value : {"[PAGE#]", "[TOTALPAGES#]", "[DATE]", "[TIME]", "[LINE#]"})
@@ -491,14 +546,14 @@ void ReportDesigner::showSelection() {
   }
   dataSet_->clear();
   dataSet_->addItem(QString());
-  for (const DesignDataSet& ds : dataSets_) dataSet_->addItem(ds.name);
+  for (const DesignDataSet& ds : sets) dataSet_->addItem(ds.name);
   const QString boundSet = memo ? memo->dataSetName : (!object && band_) ? band_->dataSetName : QString();
   if (!boundSet.isEmpty() && dataSet_->findText(boundSet) < 0) dataSet_->addItem(boundSet);
   dataSet_->setCurrentText(boundSet);
   dataSet_->setEnabled(memo || (!object && band_ && band_->kind == BandKind::MasterData));
   dataField_->clear();
   dataField_->addItem(QString());
-  for (const DesignDataSet& ds : dataSets_)
+  for (const DesignDataSet& ds : sets)
     if (ds.name == boundSet) dataField_->addItems(ds.fields);
   if (memo && !memo->dataField.isEmpty() && dataField_->findText(memo->dataField) < 0)
     dataField_->addItem(memo->dataField);

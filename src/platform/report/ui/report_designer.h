@@ -49,6 +49,11 @@ class ReportDesigner : public QDialog {
 
   // The data sets and fields the pick-lists offer.
   void setDataFields(const std::vector<DesignDataSet>& dataSets);
+  // The connections a query may run on, as the host names them; the first is the one a new query takes.
+  void setConnectionNames(const QStringList& names) { connectionNames_ = names; }
+  // The template's queries: a new one, or the one at `index`, in the query editor (through the dialogs
+  // service). Answers whether the query was kept.
+  bool editQuery(int index = -1);
   // "Vista previa": the host runs the template as it is now. Single slot; unset, the action is disabled.
   std::function<void()> OnPreview;
 
@@ -98,6 +103,8 @@ class ReportDesigner : public QDialog {
   void chooseFill();
   void chooseFontColor();
   void updateActions();
+  // The pick-lists' data sets: the host's and the template's queries.
+  std::vector<DesignDataSet> pickDataSets() const;
 
   Report& report_;
   QByteArray original_;
@@ -105,6 +112,7 @@ class ReportDesigner : public QDialog {
   std::vector<QByteArray> undo_;
   std::vector<QByteArray> redo_;
   std::vector<DesignDataSet> dataSets_;
+  QStringList connectionNames_;
   Band* band_ = nullptr;
   std::vector<ReportObject*> selection_;
   bool loading_ = false;
