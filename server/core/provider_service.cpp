@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <map>
 
 namespace zentio::server {
 
@@ -294,28 +293,6 @@ void refuseOtherCompanies(const TableShape& shape, const std::vector<DeltaRecord
   }
 }
 
-// Stored definitions belong to a program (the dynamic reports of GN_DREPO by FOR_DREP): an apply writes only those
-// of the session's program, whatever rights the user holds in another one.
-void refuseOtherPrograms(const QString& table, const std::vector<DeltaRecord>& records, const QString& program) {
-  static const std::map<QString, QString> owners = {{QStringLiteral("GN_DREPO"), QStringLiteral("FOR_DREP")}};
-  const auto owner = owners.find(table);
-  if (owner == owners.end()) return;
-  const auto check = [&](const std::vector<FieldValue>& values) {
-    const FieldValue* value = fieldOf(values, owner->second);
-    if (!value || value->value.isEmptyOrNull()) return;
-    const QString named = value->value.toDisplayString().trimmed();
-    if (named.compare(program.trimmed(), Qt::CaseInsensitive) != 0) {
-      throw StatementDenied(StatementDenied::Reason::Write,
-                            QStringLiteral("El programa %1 no puede modificar las definiciones del programa %2")
-                                .arg(program.trimmed(), named));
-    }
-  };
-  for (const DeltaRecord& record : records) {
-    check(record.original);
-    check(record.changed);
-  }
-}
-
 TableShape shapeOf(Connection& connection, const QString& table) {
   TableShape shape;
   shape.name = table;
@@ -431,7 +408,6 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
   if (shape.columns.empty()) throw ProviderError(QStringLiteral("Table %1 has no columns").arg(table));
   const ClientPolicy policy = writePolicy(context, table, rights);
   refuseOtherCompanies(shape, records, *policy.companies);
-  refuseOtherPrograms(table, records, context.session.program);
 
   std::vector<RecordError> errors;
   std::vector<RefreshedRow> stored;

@@ -48,6 +48,8 @@ int DynamicReportData::nextNumber(const QString& program) {
 
 void DynamicReportData::openCompany(std::int16_t company) {
   QryGnEmpre.close();
+  // Without a server there is no company data: the header prints empty.
+  if (!connection_) return;
   if (company != 0) {
     QryGnEmpre.setProviderName(QStringLiteral("DtsGnEmpre"));
     QryGnEmpre.setCommandText(QString());

@@ -9,7 +9,6 @@
 #include "core/log.h"
 #include "data/sclientdataset.h"
 #include "export/dynreport/dynamic_report.h"
-#include "export/dynreport/dynamic_report_data.h"
 #include "export/dynreport/ui/tfrmeditardrepo.h"
 #include "export/dynreport/ui/tfrmeliminardrepo.h"
 #include "export/dynreport/ui/tfrmudrepor.h"
@@ -342,20 +341,6 @@ TEST_P(DynamicReportDialogsTest, NoStoresNothingAndTheServerRefusesAStoreWithout
   generateAndStore({QStringLiteral("COD_EMPL")}, QStringLiteral("No"), ui::Button::No, nullptr, nullptr);
   EXPECT_TRUE(storedReports().rows.empty());
   EXPECT_EQ(menuCaptions().size(), 3);
-  // A report of another program is not this session's to write, whatever the rights.
-  {
-    DynamicReportData other;
-    other.setConnection(&form_->DCOMCnction);
-    QString refusal;
-    try {
-      other.store(QStringLiteral("ZOtroProg"), QStringLiteral("CNOMINA"), QStringLiteral("Ajeno"), QByteArray("x"));
-    } catch (const Exception& e) {
-      refusal = e.message();
-    }
-    EXPECT_TRUE(refusal.contains(QStringLiteral("no puede modificar las definiciones del programa ZOtroProg")))
-        << refusal.toStdString();
-    EXPECT_TRUE(storedReports().rows.empty());
-  }
   {
     auto connection = server_->database().acquire();
     server::grantRights(*connection, QStringLiteral("CNOMINA"), kProgram, ui::application().tag(),
