@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace zentio::dynreport {
@@ -137,6 +139,23 @@ TEST(ReportDesignerSessionTest, CancellingWithoutKeepingPutsTheTemplateBackAndSe
   EXPECT_EQ(designer.selection().size(), 2u);
   QTest::keyClick(&canvas, Qt::Key_Delete);
   EXPECT_EQ(data->objects.size(), 1u);
+  // Dragged up over the column titles, the last column goes into their band; pushed far down with the arrows it
+  // stays inside it.
+  report::Band* titles = working.findBand(QStringLiteral("Header1"));
+  const size_t titleCount = titles->objects.size();
+  report::ReportObject* last = data->objects.front().get();
+  const QPoint from = centreOf(designer, *data, *last);
+  const QPoint to(from.x(), static_cast<int>(canvas.bandRect(*titles).center().y()));
+  QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&canvas, (from + to) / 2);
+  QTest::mouseMove(&canvas, to);
+  QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+  EXPECT_TRUE(data->objects.empty());
+  ASSERT_EQ(titles->objects.size(), titleCount + 1);
+  EXPECT_EQ(titles->objects.back().get(), last);
+  EXPECT_EQ(designer.currentBand(), titles);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(&canvas, Qt::Key_Down);
+  EXPECT_DOUBLE_EQ(last->top, std::max(0.0, titles->height - last->height));
 
   dialogs->answerButton(ui::Button::No);
   designer.findChild<QPushButton*>(QStringLiteral("BtnCancelar"))->click();

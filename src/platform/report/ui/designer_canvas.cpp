@@ -394,7 +394,16 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent* event) {
       designer_.selectObjects(band, selection);
     }
   }
-  if (moved_) designer_.commit();
+  if (moved_ && was == Drag::Move && !designer_.selection().empty() && designer_.currentBand()) {
+    // Dropped over another band, the objects go into it.
+    const ReportObject& first = *designer_.selection().front();
+    const QRectF box = objectRect(*designer_.currentBand(), first);
+    Band* target = bandAt(box.center());
+    const double top = target ? (box.top() - bandRect(*target).top()) / scale() : first.top;
+    designer_.dropSelection(target, designer_.snap(top));
+  } else if (moved_) {
+    designer_.commit();
+  }
   moved_ = false;
   dragBand_ = nullptr;
   update();

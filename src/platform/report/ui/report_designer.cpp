@@ -120,6 +120,7 @@ ReportDesigner::ReportDesigner(Report& report, QWidget* parent) : QDialog(parent
   splitter->addWidget(side);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
+  splitter->setSizes({760, 340});
   layout->addWidget(splitter, 1);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -735,6 +736,40 @@ void ReportDesigner::moveSelection(double dx, double dy) {
     object->left += dx;
     object->top += dy;
   }
+  keepSelectionInBand();
+  commit();
+  showSelection();
+  canvas_->update();
+}
+
+void ReportDesigner::keepSelectionInBand() {
+  ReportPage* page = currentPage();
+  if (!band_ || !page) return;
+  const double width = std::max(0.0, page->width() - page->marginLeft - page->marginRight);
+  for (ReportObject* object : selection_) {
+    object->left = std::clamp(object->left, 0.0, std::max(0.0, width - object->width));
+    object->top = std::clamp(object->top, 0.0, std::max(0.0, band_->height - object->height));
+  }
+}
+
+void ReportDesigner::dropSelection(Band* target, double targetTop) {
+  if (target && band_ && target != band_ && !selection_.empty()) {
+    // Into the other band, keeping the objects' places relative to the first one.
+    const double shift = targetTop - selection_.front()->top;
+    for (ReportObject* object : selection_) {
+      auto& from = band_->objects;
+      const auto at = std::find_if(from.begin(), from.end(),
+                                   [object](const std::unique_ptr<ReportObject>& o) { return o.get() == object; });
+      if (at == from.end()) continue;
+      std::unique_ptr<ReportObject> moved = std::move(*at);
+      from.erase(at);
+      moved->top += shift;
+      target->objects.push_back(std::move(moved));
+    }
+    band_ = target;
+    fillTree();
+  }
+  keepSelectionInBand();
   commit();
   showSelection();
   canvas_->update();

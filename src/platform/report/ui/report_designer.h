@@ -80,6 +80,11 @@ class ReportDesigner : public QDialog {
   void redo();
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
+  // The selected objects moved by the mouse: into the band under the first one's centre when that is another
+  // band, and kept inside their band's area.
+  void dropSelection(Band* target, double targetTop);
+  // Keeps the selected objects inside their band's area (left, top and what fits of their size).
+  void keepSelectionInBand();
   // Records the template's state after an edit as one undo step (nothing when it did not change).
   void commit();
   // Whether the template differs from how the designer received it.
