@@ -3,6 +3,7 @@
 #include "data/sdcomconnection.h"
 #include "db/variant.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zentio::merge {

@@ -1,6 +1,7 @@
 #include "merge/ui/tfrmeliminarword.h"
 
 #include "dialogs/dialogs.h"
+#include "merge/ui/word_merge.h"
 #include "ui/controls/tzslistcodigo.h"
 #include "ui/services/application.h"
 #include "util/exceptions.h"
@@ -61,13 +62,19 @@ void TFrmEliminarWord::AceptarClick() {
   const QStringList chosen = ZLCReportes->selectedCodigos();
   if (chosen.isEmpty()) return;
   if (!ui::dialogs().confirm(QString::fromUtf8(kDeleteQuestion))) return;
-  for (const QString& code : chosen) {
-    const std::optional<WordMergeDefinition> definition = store_->find(code.toInt());
-    if (!definition) continue;
-    removeMergeDocument(definition->templatePath);
-    removeMergeDocument(definition->dataPath);
-    store_->remove(definition->number);
-    deleted_ = true;
+  try {
+    for (const QString& code : chosen) {
+      const std::optional<WordMergeDefinition> definition = store_->find(code.toInt());
+      if (!definition) continue;
+      removeMergeDocument(definition->templatePath);
+      removeMergeDocument(definition->dataPath);
+      store_->remove(definition->number);
+      deleted_ = true;
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& e) {
+    throw Exception(QString::fromUtf8(kDeleteErrorPrefix) + e.message());
   }
   accept();
 }
