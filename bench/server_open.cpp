@@ -7,9 +7,9 @@
 //   3. 32 concurrent sessions doing open and apply: latency p50 and p99.
 
 #include "auth/users.h"
-#include "core/database.h"
-#include "core/log.h"
 #include "db/client_dataset.h"
+#include "engines/database.h"
+#include "engines/log.h"
 #include "rpc/app_server.h"
 #include "rpc/open_reply_encoder.h"
 #include "server_echo.h"

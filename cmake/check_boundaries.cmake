@@ -2,7 +2,10 @@
 #  - the libraries below the forms include no Qt Widgets or Print Support header and no header of a widget-side
 #    folder, so that they build and test on Qt Core (and Gui) alone;
 #  - the client (src/, shell/, the suite libraries in tools/) includes nothing of server/: it talks to the server
-#    through the wire library only.
+#    through the wire library only;
+#  - the server's libraries (one per folder of server/) include their own folder and the layers under them only:
+#    engines, then schema, then auth, then providers, methods, ops and demo (side by side, none including another),
+#    then rpc. A folder of server/ in no layer fails too, so that no new folder builds outside the layers.
 # Inputs: ROOT (the source tree), WIDGET_HEADER_DIRS (the Qt include folders whose headers are widget-side,
 # separated by "|").
 
@@ -18,6 +21,8 @@ set(WIDGET_SIDE_PREFIXES ui/ report/ui/ data/forms/ language/ qbe/ notes/ export
 set(BELOW_PREFIXES qbe/core/ notes/core/)
 set(CLIENT src shell tools/zqunota tools/zquerror include)
 set(INCLUDE_ROOTS src/platform src include)
+# The server's layers from the bottom; folders in one entry, separated by "|", are side by side.
+set(SERVER_LAYERS engines schema auth "providers|methods|ops|demo" rpc)
 
 string(REPLACE "|" ";" WIDGET_HEADER_DIRS "${WIDGET_HEADER_DIRS}")
 set(widget_headers "")
@@ -118,6 +123,43 @@ foreach(dir IN LISTS CLIENT)
       if((NOT found AND EXISTS ${ROOT}/server/${name}) OR at EQUAL 0)
         file(RELATIVE_PATH rel ${ROOT} ${file})
         list(APPEND problems "${rel}: ${inc} is a header of the server, which the client reaches through the wire library only")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# The server: each folder includes the layers under it only.
+set(rank 0)
+set(server_folders "")
+foreach(layer IN LISTS SERVER_LAYERS)
+  math(EXPR rank "${rank} + 1")
+  string(REPLACE "|" ";" folders "${layer}")
+  foreach(folder IN LISTS folders)
+    set(rank_of_${folder} ${rank})
+    list(APPEND server_folders ${folder})
+  endforeach()
+endforeach()
+file(GLOB entries LIST_DIRECTORIES true RELATIVE ${ROOT}/server ${ROOT}/server/*)
+foreach(folder IN LISTS entries)
+  if(IS_DIRECTORY ${ROOT}/server/${folder} AND NOT folder IN_LIST server_folders)
+    list(APPEND problems "server/${folder} is in no layer of the server (cmake/check_boundaries.cmake)")
+  endif()
+endforeach()
+foreach(folder IN LISTS server_folders)
+  sources_under(server/${folder} files)
+  foreach(file IN LISTS files)
+    includes_of(${file} incs)
+    foreach(inc IN LISTS incs)
+      if(NOT inc MATCHES "^\"([^/\"]+)/")
+        continue()
+      endif()
+      set(target ${CMAKE_MATCH_1})
+      if(target STREQUAL folder OR NOT DEFINED rank_of_${target})
+        continue()
+      endif()
+      if(NOT rank_of_${target} LESS rank_of_${folder})
+        file(RELATIVE_PATH rel ${ROOT} ${file})
+        list(APPEND problems "${rel}: ${inc} is in the server's layer ${target}, which is not under ${folder}")
       endif()
     endforeach()
   endforeach()

@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 
-#include "core/sql_text.h"
+#include "engines/sql_text.h"
 
 #include <QSet>
 

@@ -5,9 +5,9 @@
 
 #include "fuzz_support.h"
 
-#include "core/client_policy.h"
-#include "core/database.h"
-#include "core/sql_text.h"
+#include "engines/client_policy.h"
+#include "engines/database.h"
+#include "engines/sql_text.h"
 
 #include <QDir>
 #include <QSet>

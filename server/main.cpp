@@ -1,6 +1,6 @@
 // zentio-appserver: the application server of the suite over SQLite or PostgreSQL.
 
-#include "core/log.h"
+#include "engines/log.h"
 #include "ops/rotating_log.h"
 #include "rpc/app_server.h"
 

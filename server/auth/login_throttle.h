@@ -5,7 +5,7 @@
 // (the wait doubles with each failure); after `lockAfterFailures` failures of a user the account is locked for
 // `lockSeconds`. A success clears the user's count; failures older than the lock time are forgotten.
 
-#include "core/call_context.h"
+#include "auth/call_context.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 // A user's rights on a program in a company, from the server's grants (table ZN_PERMI).
 
-#include "core/database.h"
+#include "engines/database.h"
 
 #include <QString>
 

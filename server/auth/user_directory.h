@@ -2,7 +2,7 @@
 
 // What the server knows of a user beyond the password: the type letter and the companies.
 
-#include "core/database.h"
+#include "engines/database.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // access grant on the program in that company with the consult right, and for the spreadsheet and database-file
 // exports the print right as well. The client writes nothing unless the row was recorded.
 
-#include "core/call_context.h"
+#include "methods/method_registry.h"
 
 #include <QDateTime>
 #include <QString>

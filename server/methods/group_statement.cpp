@@ -1,9 +1,9 @@
 #include "methods/group_statement.h"
 
+#include "auth/client_limits.h"
 #include "auth/rights.h"
 #include "auth/table_access.h"
-#include "core/client_limits.h"
-#include "core/sql_text.h"
+#include "engines/sql_text.h"
 #include "methods/method_support.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // EjecutarSQL: the group delete and group update of the maintenance forms and the card numbering of the card
 // printing, each one UPDATE or DELETE statement with its parameter values.
 
-#include "core/call_context.h"
+#include "auth/call_context.h"
 
 namespace zentio::server::methods {
 

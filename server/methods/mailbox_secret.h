@@ -4,7 +4,7 @@
 // (libsodium secretbox, key from the server's settings, never in the database). Client statements only ever see
 // the sealed text; the clear password is answered only to the user it belongs to, by LeerClaveBuzon.
 
-#include "core/call_context.h"
+#include "methods/method_registry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,8 +2,8 @@
 
 // Small helpers shared by the suite's methods: reading the late-bound arguments and the caller's rights.
 
+#include "auth/call_context.h"
 #include "auth/rights.h"
-#include "core/call_context.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 // 9 server version, 10 server date and time, 11 permission string, 12 0, 13 short date format, 14 thread count,
 // 15 false. A refused login answers with element 4 true, the message in 3 and nothing else.
 
-#include "core/call_context.h"
+#include "auth/call_context.h"
 
 namespace zentio::server::methods {
 

@@ -7,7 +7,7 @@
 //   "ValidarImagen"     [path]                     -> [""]  (JPEG or BMP of at most 386 x 77 pixels)
 //   "GetFile"           [path]                     -> ["", the file's bytes]  (only inside the data folder)
 
-#include "core/call_context.h"
+#include "auth/call_context.h"
 
 namespace zentio::server::methods {
 

@@ -1,7 +1,7 @@
 #include "methods/suite_methods.h"
 
 #include "auth/user_directory.h"
-#include "core/log.h"
+#include "engines/log.h"
 #include "methods/export_log.h"
 #include "methods/group_statement.h"
 #include "methods/mailbox_secret.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/call_context.h"
+#include "methods/method_registry.h"
 
 namespace zentio::server {
 

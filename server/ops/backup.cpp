@@ -1,7 +1,7 @@
 #include "ops/backup.h"
 
-#include "core/data_layout.h"
-#include "core/log.h"
+#include "engines/log.h"
+#include "ops/data_layout.h"
 #include "schema/migrations.h"
 #include "schema/pg_security.h"
 
@@ -238,7 +238,7 @@ void readPgContents(PgHandle& pg, BackupManifest& manifest) {
     manifest.rowCounts[table[1]] =
         pg.rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table[0])).front()[0].toLongLong();
   }
-  const QString versions = QStringLiteral("%1.zn_versi").arg(QLatin1String(schema::kPgServerSchema));
+  const QString versions = QStringLiteral("%1.zn_versi").arg(QLatin1String(kPgServerSchema));
   if (manifest.rowCounts.count(versions)) {
     manifest.schemaVersion =
         pg.rows(QStringLiteral("SELECT COALESCE(MAX(num_vers), 0) FROM %1").arg(versions)).front()[0].toInt();

@@ -1,6 +1,6 @@
 #include "ops/health_probe.h"
 
-#include "core/data_layout.h"
+#include "ops/data_layout.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "ops/server_status.h"
 
-#include "core/log.h"
+#include "engines/log.h"
 #include "schema/migrations.h"
 
 namespace zentio::server::ops {

@@ -3,8 +3,8 @@
 // What a running server reports of itself: `zentioctl status` shows it to a user allowed to see it, and the
 // server writes the same counters to its log every minute.
 
-#include "core/database.h"
-#include "core/session_store.h"
+#include "auth/session_store.h"
+#include "engines/database.h"
 #include "ops/call_metrics.h"
 
 #include <QString>

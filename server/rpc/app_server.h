@@ -2,7 +2,7 @@
 
 // zentio-appserver as a library: the gRPC service over a database, started in-process by main() and by tests.
 
-#include "core/call_context.h"
+#include "auth/call_context.h"
 #include "wire/server_identity.h"
 
 #include <QByteArray>

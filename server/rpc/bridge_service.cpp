@@ -1,7 +1,7 @@
 #include "rpc/bridge_service.h"
 
-#include "core/log.h"
-#include "core/session_store.h"
+#include "auth/session_store.h"
+#include "engines/log.h"
 #include "rpc/app_server.h"
 #include "rpc/service.h"
 #include "wire/value_codec.h"

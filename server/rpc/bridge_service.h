@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database.h"
+#include "engines/database.h"
 #include "wire/app_server_client.h"
 
 #include "appserver.grpc.pb.h"

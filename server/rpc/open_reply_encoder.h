@@ -3,7 +3,7 @@
 // Writes an OpenReply in protobuf wire format straight from the engine's values: no message object per row or
 // value, text copied once as the engine holds it. The bytes parse as appserver::OpenReply.
 
-#include "core/database.h"
+#include "engines/database.h"
 
 #include <string>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/call_context.h"
-#include "core/client_limits.h"
+#include "auth/call_context.h"
+#include "auth/client_limits.h"
+#include "methods/method_registry.h"
 #include "ops/call_metrics.h"
 
 #include "appserver.grpc.pb.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/database.h"
+#include "engines/database.h"
 
 namespace zentio::server {
 

@@ -103,11 +103,6 @@ QString clientRoleOf(Connection& connection) {
 
 }  // namespace
 
-bool isValidRoleName(const QString& name) {
-  static const QRegularExpression pattern(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
-  return pattern.match(name).hasMatch();
-}
-
 QString postgresUrlUser(const QString& url) {
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(url.toUtf8().constData(), &error);

@@ -6,20 +6,12 @@
 // tables (password hashes, sessions, grants, settings, the schema version) live in a schema the client role
 // cannot see.
 
-#include "core/database.h"
+#include "engines/database.h"
+#include "engines/postgres_names.h"
 
 #include <QString>
 
 namespace zentio::server::schema {
-
-// The schema of the server's own tables. Unqualified names find them through the server's search path.
-inline constexpr const char* kPgServerSchema = "zentio";
-inline constexpr const char* kPgDefaultClientRole = "zentio_client";
-// The database setting that names the client role, set by the installation and read by the server at start.
-inline constexpr const char* kPgClientRoleSetting = "zentio.client_role";
-
-// Lower-case letters, digits and '_', starting with a letter or '_', at most 63 characters.
-bool isValidRoleName(const QString& name);
 
 // The user a PostgreSQL URL logs in as; empty when it names none.
 QString postgresUrlUser(const QString& url);

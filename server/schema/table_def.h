@@ -3,7 +3,7 @@
 // The suite's tables described once and written as DDL for each engine, so that SQLite and PostgreSQL carry the
 // same columns, keys and limits.
 
-#include "core/database.h"
+#include "engines/database.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "addin_fixture.h"
 #include "support/demo_session.h"
 
-#include "core/log.h"
+#include "engines/log.h"
 #include "framework/master_form_rights.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/services/application.h"

@@ -2,10 +2,10 @@
 
 #include "support/demo_server.h"
 
-#include "core/data_layout.h"
-#include "core/log.h"
+#include "engines/log.h"
 #include "framework/master_form_rights.h"
 #include "framework/session_values.h"
+#include "ops/data_layout.h"
 #include "qbe/tzsdbqbe.h"
 #include "ui/controls/tzscmbcodigo.h"
 #include "ui/services/application.h"

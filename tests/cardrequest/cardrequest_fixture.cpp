@@ -3,9 +3,9 @@
 
 #include "support/demo_server.h"
 
-#include "core/data_layout.h"
-#include "core/log.h"
 #include "demo/demo_data.h"
+#include "engines/log.h"
+#include "ops/data_layout.h"
 #include "ui/services/application.h"
 
 #include <QBuffer>

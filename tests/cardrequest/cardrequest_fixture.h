@@ -8,8 +8,8 @@
 #include "cardrequest/tdtmnmvorel.h"
 #include "support/test_databases.h"
 
-#include "core/database.h"
 #include "data/sdcomconnection.h"
+#include "engines/database.h"
 #include "rpc/app_server.h"
 #include "ui/services/scripted_dialogs.h"
 

@@ -5,10 +5,10 @@
 #include "framework/tfrmformamaestro.h"
 
 #include "auth/users.h"
-#include "core/log.h"
 #include "data/sclientdataset.h"
 #include "data/tzdatasettoexportlist.h"
 #include "db/data_packet_xml.h"
+#include "engines/log.h"
 #include "export/ui/tfrmexcelex.h"
 #include "file_readers.h"
 #include "framework/master_form_rights.h"

@@ -7,12 +7,12 @@
 #include "framework/company_selector.h"
 #include "framework/master_form_rights.h"
 
-#include "core/log.h"
 #include "data/sclientdataset.h"
 #include "data/sdatasource.h"
 #include "data/sdcomconnection.h"
 #include "data/tzdatasetloglist.h"
 #include "demo/demo_data.h"
+#include "engines/log.h"
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"
 #include "support/demo_server.h"

@@ -6,11 +6,11 @@
 #include "framework/tzpfield.h"
 #include "support/login.h"
 
-#include "core/log.h"
 #include "data/sdcomconnection.h"
 #include "db/client_dataset.h"
 #include "db/field.h"
 #include "demo/demo_data.h"
+#include "engines/log.h"
 #include "qbe/qbe_dialog.h"
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"

@@ -7,9 +7,9 @@
 
 #include "language/lirex_test_endpoint.h"
 
-#include "core/log.h"
 #include "data/sclientdataset.h"
 #include "demo/demo_data.h"
+#include "engines/log.h"
 #include "framework/company_selector.h"
 #include "framework/master_form_rights.h"
 #include "framework/session_start.h"

@@ -2,8 +2,8 @@
 #include "support/login.h"
 
 #include "auth/users.h"
-#include "core/database.h"
-#include "core/log.h"
+#include "engines/database.h"
+#include "engines/log.h"
 #include "util/suite_paths.h"
 
 #include <QDir>

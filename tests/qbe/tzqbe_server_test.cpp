@@ -4,10 +4,10 @@
 #include "qbe_dialog_test_support.h"
 #include "support/login.h"
 
-#include "core/log.h"
 #include "data/sclientdataset.h"
 #include "data/sdcomconnection.h"
 #include "demo/demo_data.h"
+#include "engines/log.h"
 #include "qbe/qbe_default_dialog.h"
 #include "qbe/tzsdbqbe.h"
 #include "rpc/app_server.h"

@@ -1,6 +1,6 @@
 #include "support/demo_server.h"
 
-#include "core/data_layout.h"
+#include "ops/data_layout.h"
 
 #include <QRandomGenerator>
 

@@ -3,9 +3,9 @@
 // A real server on the demo installation for the client's tests: SQLite in a temporary folder, or a fresh
 // PostgreSQL database when one can be had.
 
-#include "core/data_layout.h"
-#include "core/log.h"
 #include "demo/demo_data.h"
+#include "engines/log.h"
+#include "ops/data_layout.h"
 #include "rpc/app_server.h"
 #include "support/test_databases.h"
 

@@ -2,7 +2,7 @@
 #include "support/login.h"
 
 #include "auth/users.h"
-#include "core/log.h"
+#include "engines/log.h"
 
 #include <QRandomGenerator>
 

@@ -5,7 +5,7 @@
 
 #include "support/test_databases.h"
 
-#include "core/database.h"
+#include "engines/database.h"
 #include "rpc/app_server.h"
 #include "wire/app_server_client.h"
 

@@ -55,8 +55,7 @@ struct PostgresTestDatabase {
     parsed.setUserName(QString::fromLatin1(kTestServerRole));
     parsed.setPassword(QString());
     try {
-      schema::setUpPostgresRoles(databaseAdminUrl, parsed.toString(),
-                                 QString::fromLatin1(schema::kPgDefaultClientRole));
+      schema::setUpPostgresRoles(databaseAdminUrl, parsed.toString(), QString::fromLatin1(kPgDefaultClientRole));
     } catch (const std::exception& e) {
       why = QStringLiteral("PostgreSQL tests skipped: cannot set up the roles of a test database: ") +
             QString::fromUtf8(e.what());

@@ -4,7 +4,7 @@
 // program, created on the cluster in ZENTIO_TEST_PG_URL and dropped at exit). PostgreSQL databases are set up as
 // `zentioctl init --admin-url` does, and their URLs log in as the server's own role, never as a superuser.
 
-#include "core/database.h"
+#include "engines/database.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 
 #include "auth/grant_text.h"
 #include "auth/users.h"
-#include "core/data_layout.h"
 #include "demo/demo_data.h"
+#include "ops/data_layout.h"
 #include "schema/migrations.h"
 #include "schema/pg_security.h"
 
@@ -43,7 +43,7 @@ const char* const kInitUsage =
 int init(CommandContext& context) {
   QString adminUrl;
   bool rolesOnly = false;
-  QString clientRole = QString::fromLatin1(zentio::server::schema::kPgDefaultClientRole);
+  QString clientRole = QString::fromLatin1(zentio::server::kPgDefaultClientRole);
   const QStringList& a = context.args;
   for (qsizetype i = 0; i < a.size(); ++i) {
     if (a[i] == QLatin1String("--admin-url") && i + 1 < a.size()) {

@@ -2,8 +2,8 @@
 
 #include "command_table.h"
 
-#include "core/data_layout.h"
 #include "ops/backup.h"
+#include "ops/data_layout.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "command_table.h"
 
-#include "core/data_layout.h"
+#include "ops/data_layout.h"
 #include "rpc/app_server.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 //       {"init", "init", "Create or upgrade the database schema", [](zentioctl::CommandContext& c) { ...; return 0;
 //       }}};
 
-#include "core/database.h"
+#include "engines/database.h"
 #include "wire/app_server_client.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "command_table.h"
 
-#include "core/database.h"
-#include "core/log.h"
+#include "engines/database.h"
+#include "engines/log.h"
 #include "wire/app_server_client.h"
 
 #include <QCoreApplication>

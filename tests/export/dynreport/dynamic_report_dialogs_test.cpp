@@ -6,8 +6,8 @@
 #include "framework/tfrmformamaestro.h"
 
 #include "auth/users.h"
-#include "core/log.h"
 #include "data/sclientdataset.h"
+#include "engines/log.h"
 #include "export/dynreport/dynamic_report.h"
 #include "export/dynreport/ui/tfrmeditardrepo.h"
 #include "export/dynreport/ui/tfrmeliminardrepo.h"

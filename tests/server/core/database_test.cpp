@@ -1,4 +1,4 @@
-#include "core/database.h"
+#include "engines/database.h"
 
 #include "support/error_message.h"
 #include "support/test_databases.h"

@@ -1,4 +1,4 @@
-#include "core/sql_text.h"
+#include "engines/sql_text.h"
 
 #include <gtest/gtest.h>
 

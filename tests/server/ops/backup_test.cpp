@@ -3,9 +3,9 @@
 
 #include "support/test_databases.h"
 
-#include "core/data_layout.h"
-#include "core/log.h"
+#include "engines/log.h"
 #include "ops/backup.h"
+#include "ops/data_layout.h"
 #include "schema/migrations.h"
 
 #include <QDir>

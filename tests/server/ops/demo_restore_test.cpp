@@ -4,7 +4,7 @@
 
 #include "support/test_databases.h"
 
-#include "core/log.h"
+#include "engines/log.h"
 #include "rpc/app_server.h"
 
 #include <gtest/gtest.h>

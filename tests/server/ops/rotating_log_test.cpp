@@ -1,7 +1,7 @@
 // The log file rotates by size and keeps a count; the level drops what is below it.
 
 #include "ops/rotating_log.h"
-#include "core/log.h"
+#include "engines/log.h"
 
 #include <gtest/gtest.h>
 

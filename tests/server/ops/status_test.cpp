@@ -3,7 +3,7 @@
 
 #include "support/server_fixture.h"
 
-#include "core/log.h"
+#include "engines/log.h"
 #include "schema/migrations.h"
 
 #include <grpcpp/grpcpp.h>

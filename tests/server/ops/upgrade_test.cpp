@@ -3,8 +3,8 @@
 
 #include "support/test_databases.h"
 
-#include "core/log.h"
 #include "demo/demo_data.h"
+#include "engines/log.h"
 #include "rpc/app_server.h"
 #include "schema/migrations.h"
 

@@ -1,8 +1,8 @@
 #include "process_fixture.h"
 
 #include "auth/users.h"
-#include "core/data_layout.h"
-#include "core/log.h"
+#include "engines/log.h"
+#include "ops/data_layout.h"
 #include "rpc/app_server.h"
 #include "schema/migrations.h"
 

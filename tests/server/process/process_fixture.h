@@ -6,7 +6,7 @@
 #include "server/process/server_process.h"
 #include "support/test_databases.h"
 
-#include "core/database.h"
+#include "engines/database.h"
 #include "wire/app_server_client.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "process_fixture.h"
 
-#include "core/data_layout.h"
+#include "ops/data_layout.h"
 
 #include <QDir>
 #include <QFile>

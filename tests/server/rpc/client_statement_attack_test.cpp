@@ -4,7 +4,7 @@
 #include "support/server_fixture.h"
 
 #include "auth/users.h"
-#include "core/provider_service.h"
+#include "providers/provider_service.h"
 
 #include <grpcpp/grpcpp.h>
 

@@ -3,7 +3,7 @@
 #include "support/login.h"
 #include "support/server_fixture.h"
 
-#include "core/provider_service.h"
+#include "providers/provider_service.h"
 
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/grpcpp.h>

@@ -175,7 +175,7 @@ TEST_P(PgReadAttackTest, EveryReadAttackIsRefusedWithNothingReadOrChanged) {
   // The session is still the client's: an ordinary open after the attacks runs as the client role.
   const QueryResult role = client->open(kTemporal, QStringLiteral("SELECT current_user AS R FROM GN_EMPRE"));
   ASSERT_FALSE(role.rows.empty());
-  EXPECT_EQ(role.rows[0][0].toString(), QString::fromLatin1(schema::kPgDefaultClientRole));
+  EXPECT_EQ(role.rows[0][0].toString(), QString::fromLatin1(kPgDefaultClientRole));
 }
 
 struct WriteAttack {

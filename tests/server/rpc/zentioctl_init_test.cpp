@@ -88,7 +88,7 @@ TEST_F(ZentioctlInitTest, AnInstallationOfTheSuperuserMovesIntoTheServersRoleAnd
   ASSERT_EQ(init(), 0) << err_.toStdString();
 
   const QString role = QString::fromLatin1(kTestServerRole);
-  const QString client = QString::fromLatin1(schema::kPgDefaultClientRole);
+  const QString client = QString::fromLatin1(kPgDefaultClientRole);
   EXPECT_EQ(rows(adminUrl_, QStringLiteral("SELECT rolsuper, rolbypassrls, rolcanlogin FROM pg_roles WHERE rolname "
                                            "IN ('%1', '%2') ORDER BY rolname")
                                 .arg(role, client)),
@@ -117,7 +117,7 @@ TEST_F(ZentioctlInitTest, AnInstallationOfTheSuperuserMovesIntoTheServersRoleAnd
       QStringList{QStringLiteral("t")});
   // The server's role is not enough to start as an administrator would: it is no superuser.
   EXPECT_EQ(rows(serverUrl_, QStringLiteral("SELECT current_setting('is_superuser'), current_setting('%1')")
-                                 .arg(QLatin1String(schema::kPgClientRoleSetting))),
+                                 .arg(QLatin1String(kPgClientRoleSetting))),
             QStringList{QStringLiteral("off|%1").arg(client)});
 }
 

@@ -4,8 +4,8 @@
 
 #include "support/test_databases.h"
 
-#include "core/data_layout.h"
-#include "core/log.h"
+#include "engines/log.h"
+#include "ops/data_layout.h"
 #include "providers/provider_catalog.h"
 #include "rpc/app_server.h"
 

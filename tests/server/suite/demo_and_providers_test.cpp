@@ -1,6 +1,6 @@
 #include "suite_fixture.h"
 
-#include "core/sql_text.h"
+#include "engines/sql_text.h"
 #include "providers/provider_catalog.h"
 #include "schema/table_def.h"
 #include "util/ini_file.h"

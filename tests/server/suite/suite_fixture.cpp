@@ -2,9 +2,9 @@
 
 #include "support/demo_server.h"
 
-#include "core/data_layout.h"
 #include "demo/demo_data.h"
 #include "methods/suite_methods.h"
+#include "ops/data_layout.h"
 #include "schema/migrations.h"
 
 #include <QDir>

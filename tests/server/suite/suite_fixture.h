@@ -3,8 +3,8 @@
 // A migrated database for one test, on SQLite (a temporary file) or PostgreSQL (a schema of its own in the test
 // program's database, dropped afterwards), with a session and the suite's methods to call.
 
-#include "core/call_context.h"
-#include "core/database.h"
+#include "engines/database.h"
+#include "methods/method_registry.h"
 #include "support/test_databases.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,4 @@
+#pragma once
+
+// Allowed: auth builds on the engines.
+#include "engines/database.h"
