@@ -93,9 +93,8 @@ void setPassword(Connection& connection, const QString& user, const QString& pas
   const QString code = normalisedUser(user);
   if (!userExists(connection, code)) throw std::invalid_argument("no such user: " + code.toStdString());
   const QString hash = hashPassword(password);
-  connection.execute(QStringLiteral("DELETE FROM ZN_CLAVE WHERE COD_USUA = :COD_USUA"), {textParam("COD_USUA", code)});
-  connection.execute(QStringLiteral("INSERT INTO ZN_CLAVE (COD_USUA, HAS_CLAV, FEC_CAMB) "
-                                    "VALUES (:COD_USUA, :HAS_CLAV, CURRENT_TIMESTAMP)"),
+  connection.execute(connection.dialect().upsert(QStringLiteral("ZN_CLAVE"), {"COD_USUA", "HAS_CLAV", "FEC_CAMB"},
+                                                 {":COD_USUA", ":HAS_CLAV", "CURRENT_TIMESTAMP"}, {"COD_USUA"}),
                      {textParam("COD_USUA", code), textParam("HAS_CLAV", hash)});
 }
 

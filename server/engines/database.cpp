@@ -20,6 +20,11 @@ std::unique_ptr<Database> Database::open(const QString& url) {
   throw SqlError(QStringLiteral("Unknown database URL (expected sqlite:PATH or postgresql://...)"), QString());
 }
 
+bool probeDatabase(const QString& url, const QString& serverTable) {
+  const QString sqlite = sqlitePathOf(url);
+  return sqlite.isEmpty() ? probePostgresDatabase(url, serverTable) : probeSqliteDatabase(sqlite, serverTable);
+}
+
 void feed(const QueryResult& result, RowSink& sink) {
   for (const auto& row : result.rows) {
     sink.beginRow();

@@ -6,6 +6,7 @@
 #include "db/field_type.h"
 #include "db/variant.h"
 #include "engines/client_policy.h"
+#include "engines/dialect.h"
 #include "wire/query_result.h"
 
 #include <QString>
@@ -83,6 +84,8 @@ class Connection {
   // client_policy.h) and throwing StatementDenied or StatementTimedOut; nullptr: the server's own statements
   // again. The policy stays the caller's until cleared.
   virtual void setClientPolicy(const ClientPolicy* policy) = 0;
+  // How this connection's engine writes what differs between the engines.
+  virtual const Dialect& dialect() const = 0;
 };
 
 // Runs a client's statements under a policy for the scope's lifetime.
@@ -128,14 +131,21 @@ class Transaction {
   bool done_ = false;
 };
 
+// Whether the database at `url` ("sqlite:PATH" or "postgresql://...") answers a read of the server's own table
+// `serverTable`, found where the engine keeps the server's tables, on a connection of its own opened without
+// creating anything (the pool's connections may outlive a database gone away, or never return to one that came
+// back). Never throws.
+bool probeDatabase(const QString& url, const QString& serverTable);
+
 class Database {
  public:
   virtual ~Database() = default;
   // "sqlite:PATH" or a "postgresql://" URL.
   static std::unique_ptr<Database> open(const QString& url);
   virtual EngineKind kind() const = 0;
+  const Dialect& dialect() const { return dialectOf(kind()); }
   // The engine word of the login answer: "SQLITE" or "PG".
-  virtual QString engineWord() const = 0;
+  QString engineWord() const { return dialect().word(); }
   // A connection for the calling thread's use until the pointer is released (pooled where the engine allows).
   virtual std::shared_ptr<Connection> acquire() = 0;
   // The same, for the server's own short work that must answer while clients' statements hold the pool (connect,

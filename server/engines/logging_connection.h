@@ -16,6 +16,7 @@ class LoggingConnection : public Connection {
   void commit() override { inner_.commit(); }
   void rollback() override { inner_.rollback(); }
   void setReadOnly(bool readOnly) override { inner_.setReadOnly(readOnly); }
+  const Dialect& dialect() const override { return inner_.dialect(); }
   void setClientPolicy(const ClientPolicy* policy) override { inner_.setClientPolicy(policy); }
   QStringList primaryKey(const QString& table) override { return inner_.primaryKey(table); }
   void queryInto(const QString& sql, const std::vector<Param>& params, RowSink& sink) override;

@@ -1,4 +1,5 @@
 #include "engines/date_text.h"
+#include "engines/dialects_p.h"
 #include "engines/engine_support_p.h"
 #include "engines/postgres_names.h"
 #include "engines/sql_text.h"
@@ -183,7 +184,7 @@ struct Bound {
 };
 
 Bound bind(const QString& sql, const std::vector<Param>& params) {
-  const sql::Placeholders ph = sql::placeholders(sql, EngineKind::Postgres);
+  const sql::Placeholders ph = sql::placeholders(sql, postgresDialect());
   const std::vector<const Param*> order = detail::bindOrder(ph.names, params, sql);
   const size_t n = order.size();
   Bound b;
@@ -390,7 +391,7 @@ class PgConnection : public Connection {
     return std::atoll(PQcmdTuples(res.get()));
   }
 
-  void begin() override { run("BEGIN"); }
+  void begin() override { run(postgresDialect().begin(false).toUtf8().constData()); }
   void commit() override {
     run("COMMIT");
     clientRoleSet_ = false;
@@ -401,6 +402,7 @@ class PgConnection : public Connection {
   }
   // Applied with the next statement, so that a read costs no round trip of its own.
   void setReadOnly(bool readOnly) override { readOnlyWanted_ = readOnly; }
+  const Dialect& dialect() const override { return postgresDialect(); }
 
   // The client role is taken with each statement under the policy, in that statement's round trip.
   void setClientPolicy(const ClientPolicy* policy) override { policy_ = policy; }
@@ -537,8 +539,7 @@ class PgConnection : public Connection {
     // Rare (reads run as a client's, in read-only transactions of their own): its own round trip, as a session
     // characteristic takes effect from the next transaction on.
     if (readOnlyWanted_ != readOnlyApplied_) {
-      run(readOnlyWanted_ ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
-                          : "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
+      run(postgresDialect().readOnly(readOnlyWanted_).toUtf8().constData());
       readOnlyApplied_ = readOnlyWanted_;
     }
     if (steps.empty()) {
@@ -617,7 +618,7 @@ class PgConnection : public Connection {
     std::vector<Step> steps;
     std::vector<StepRole> roles;
     if (own) {
-      steps.push_back({read ? "BEGIN READ ONLY" : "BEGIN"});
+      steps.push_back({postgresDialect().begin(read).toUtf8()});
       roles.push_back(StepRole::Other);
     } else if (clientRoleSet_) {
       // A second client statement in the transaction (an apply's check after its update): the settings are the
@@ -664,7 +665,7 @@ class PgConnection : public Connection {
     const QString state = errorField(res, PG_DIAG_SQLSTATE);
     if (state == QLatin1String("42601")) {
       const int position = errorField(res, PG_DIAG_STATEMENT_POSITION).toInt();
-      const QByteArray text = sql::placeholders(sql, EngineKind::Postgres).statement.toUtf8();
+      const QByteArray text = sql::placeholders(sql, postgresDialect()).statement.toUtf8();
       qsizetype first = 0;
       while (first < text.size() && QChar::isSpace(static_cast<unsigned char>(text[first]))) ++first;
       const bool multiple = position == 0;
@@ -733,7 +734,6 @@ class PgDatabase : public Database {
     shared_->idle.push_back(std::move(first));
   }
   EngineKind kind() const override { return EngineKind::Postgres; }
-  QString engineWord() const override { return QStringLiteral("PG"); }
 
   void checkServable(bool allowSuperuser) const override {
     if (superuser_ && !allowSuperuser) {
@@ -830,6 +830,24 @@ class PgDatabase : public Database {
 
 std::unique_ptr<Database> openPostgresDatabase(const QString& url) {
   return std::make_unique<PgDatabase>(url);
+}
+
+bool probePostgresDatabase(const QString& url, const QString& serverTable) {
+  const QByteArray connectTimeout = "2";
+  const char* keys[] = {"dbname", "connect_timeout", nullptr};
+  const QByteArray dbname = url.toUtf8();
+  const char* values[] = {dbname.constData(), connectTimeout.constData(), nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 1);
+  bool ok = PQstatus(conn) == CONNECTION_OK;
+  if (ok) {
+    const QByteArray read =
+        QStringLiteral("SELECT 1 FROM %1.%2 LIMIT 1").arg(QLatin1String(kPgServerSchema), serverTable).toUtf8();
+    PGresult* res = PQexec(conn, read.constData());
+    ok = PQresultStatus(res) == PGRES_TUPLES_OK;
+    PQclear(res);
+  }
+  PQfinish(conn);
+  return ok;
 }
 
 }  // namespace zentio::server

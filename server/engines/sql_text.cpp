@@ -1,5 +1,7 @@
 #include "engines/sql_text.h"
 
+#include "engines/dialect.h"
+
 namespace zentio::server::sql {
 
 namespace {
@@ -114,11 +116,6 @@ bool closesSection(const QString& s, const std::vector<bool>& code, qsizetype at
   return codeAt(code, at, 4) && startsWith(s, at, u"{FI}");
 }
 
-bool namesEngine(const QString& word, EngineKind engine) {
-  if (engine == EngineKind::Sqlite) return word == u"SQLITE";
-  return word == u"PG" || word == u"POSTGRES" || word == u"POSTGRESQL";
-}
-
 }  // namespace
 
 std::vector<Segment> split(const QString& s) {
@@ -126,7 +123,11 @@ std::vector<Segment> split(const QString& s) {
 }
 
 std::vector<Segment> split(const QString& s, EngineKind engine) {
-  const bool postgres = engine == EngineKind::Postgres;
+  return split(s, dialectOf(engine));
+}
+
+std::vector<Segment> split(const QString& s, const Dialect& dialect) {
+  const Lexicon lexicon = dialect.lexicon();
   std::vector<Segment> out;
   const qsizetype n = s.size();
   qsizetype codeStart = 0;
@@ -142,13 +143,13 @@ std::vector<Segment> split(const QString& s, EngineKind engine) {
     const QChar next = i + 1 < n ? s[i + 1] : QChar();
     if (c == u'\'') {
       const bool escapes =
-          postgres && i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') && !(i > 1 && isWordChar(s[i - 2]));
+          lexicon.escapeStrings && i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') && !(i > 1 && isWordChar(s[i - 2]));
       const qsizetype end = endOfQuoted(s, i, c, escapes);
       pushSegment(SegmentKind::Text, i, end < 0 ? n : end, end >= 0);
     } else if (c == u'"' || c == u'`') {
       const qsizetype end = endOfQuoted(s, i, c, false);
       pushSegment(SegmentKind::Identifier, i, end < 0 ? n : end, end >= 0);
-    } else if (c == u'[' && !postgres) {
+    } else if (c == u'[' && lexicon.bracketNames) {
       // SQLite's bracketed identifier ends at the first ']', with no escape.
       const qsizetype end = s.indexOf(u']', i + 1);
       pushSegment(SegmentKind::Identifier, i, end < 0 ? n : end + 1, end >= 0);
@@ -160,7 +161,7 @@ std::vector<Segment> split(const QString& s, EngineKind engine) {
       qsizetype j = i;
       bool closed = false;
       while (j < n) {
-        if (s[j] == u'/' && j + 1 < n && s[j + 1] == u'*' && (postgres || nesting == 0)) {
+        if (s[j] == u'/' && j + 1 < n && s[j + 1] == u'*' && (lexicon.nestedComments || nesting == 0)) {
           ++nesting;
           j += 2;
         } else if (s[j] == u'*' && j + 1 < n && s[j + 1] == u'/') {
@@ -174,7 +175,7 @@ std::vector<Segment> split(const QString& s, EngineKind engine) {
         }
       }
       pushSegment(SegmentKind::Comment, i, j, closed);
-    } else if (postgres && c == u'$' && dollarTagLength(s, i) > 0) {
+    } else if (lexicon.dollarQuotes && c == u'$' && dollarTagLength(s, i) > 0) {
       const qsizetype tagLength = dollarTagLength(s, i);
       const QString tag = s.mid(i, tagLength);
       const qsizetype close = s.indexOf(tag, i + tagLength);
@@ -196,8 +197,12 @@ QStringList words(const QString& statement) {
 }
 
 Placeholders placeholders(const QString& statement, EngineKind engine) {
+  return placeholders(statement, dialectOf(engine));
+}
+
+Placeholders placeholders(const QString& statement, const Dialect& dialect) {
   Placeholders out;
-  for (const Segment& seg : split(statement, engine)) {
+  for (const Segment& seg : split(statement, dialect)) {
     if (seg.kind != SegmentKind::Code) {
       out.statement += statement.mid(seg.begin, seg.end - seg.begin);
       continue;
@@ -217,7 +222,7 @@ Placeholders placeholders(const QString& statement, EngineKind engine) {
           out.names << name;
           slot = out.names.size() - 1;
         }
-        out.statement += (engine == EngineKind::Sqlite ? u'?' : u'$') + QString::number(slot + 1);
+        out.statement += dialect.placeholder(static_cast<int>(slot));
         i = j;
       } else {
         out.statement += c;
@@ -229,6 +234,10 @@ Placeholders placeholders(const QString& statement, EngineKind engine) {
 }
 
 QString resolveSections(const QString& s, EngineKind engine) {
+  return resolveSections(s, dialectOf(engine));
+}
+
+QString resolveSections(const QString& s, const Dialect& dialect) {
   const std::vector<bool> code = codeMask(s);
   const qsizetype n = s.size();
   QString out;
@@ -267,11 +276,11 @@ QString resolveSections(const QString& s, EngineKind engine) {
       i = k;
     }
     bool anyForEngine = false;
-    for (const Section& sec : run) anyForEngine = anyForEngine || namesEngine(sec.word, engine);
+    for (const Section& sec : run) anyForEngine = anyForEngine || dialect.isNamedBy(sec.word);
     QStringList chosen;
     for (const Section& sec : run) {
       // The MSSQL section carries the plain, portable form: it stands in when no section names our engine.
-      if (anyForEngine ? namesEngine(sec.word, engine) : sec.word == u"MSSQL") chosen << sec.body;
+      if (anyForEngine ? dialect.isNamedBy(sec.word) : sec.word == u"MSSQL") chosen << sec.body;
     }
     out += chosen.join(u' ');
   }

@@ -4,6 +4,7 @@
 // nothing inside them is ever taken for a parameter, a section marker or a keyword.
 
 #include "engines/database.h"
+#include "engines/dialect.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,7 @@ struct Segment {
 std::vector<Segment> split(const QString& statement);
 // Read as the engine does: SQLite also quotes identifiers in [...], and knows no E'...', $tag$ or nesting.
 std::vector<Segment> split(const QString& statement, EngineKind engine);
+std::vector<Segment> split(const QString& statement, const Dialect& dialect);
 
 // The identifiers and keywords of the statement in upper case: every word of its code plus the content of its
 // quoted identifiers. Words inside quoted text and comments are not listed.
@@ -55,9 +57,11 @@ struct Placeholders {
   QStringList names;  // upper case, slot order
 };
 Placeholders placeholders(const QString& statement, EngineKind engine);
+Placeholders placeholders(const QString& statement, const Dialect& dialect);
 
 // Resolves the "{IF WORD}...{FI}" sections for the engine.
 QString resolveSections(const QString& statement, EngineKind engine);
+QString resolveSections(const QString& statement, const Dialect& dialect);
 
 // The first table named after FROM (outside parentheses), upper case without schema; empty when there is none.
 QString firstFromTable(const QString& statement);

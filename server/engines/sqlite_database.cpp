@@ -1,4 +1,5 @@
 #include "engines/date_text.h"
+#include "engines/dialects_p.h"
 #include "engines/engine_support_p.h"
 #include "engines/sql_text.h"
 #include "engines/sqlite_client_guard.h"
@@ -7,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -242,12 +244,14 @@ class SqliteConnection : public Connection {
   }
 
   // IMMEDIATE takes the write lock at once: two deferred transactions that both upgrade would deadlock.
-  void begin() override { run("BEGIN IMMEDIATE"); }
+  void begin() override { run(sqliteDialect().begin(false).toUtf8().constData()); }
   void commit() override { run("COMMIT"); }
   void rollback() override { run("ROLLBACK"); }
 
+  const Dialect& dialect() const override { return sqliteDialect(); }
+
   void setReadOnly(bool readOnly) override {
-    run(readOnly ? "PRAGMA query_only=ON" : "PRAGMA query_only=OFF");
+    run(sqliteDialect().readOnly(readOnly).toUtf8().constData());
     readOnly_ = readOnly;
   }
 
@@ -403,7 +407,7 @@ class SqliteConnection : public Connection {
     QString text = sql;
     std::vector<const Param*> order;
     if (named) {
-      const sql::Placeholders ph = sql::placeholders(sql, EngineKind::Sqlite);
+      const sql::Placeholders ph = sql::placeholders(sql, sqliteDialect());
       text = ph.statement;
       order = detail::bindOrder(ph.names, params, sql);
     } else {
@@ -496,7 +500,6 @@ class SqliteDatabase : public Database {
     pool_->idle.push_back(std::make_unique<SqliteConnection>(pool_->path, pool_->lockWaitMs));
   }
   EngineKind kind() const override { return EngineKind::Sqlite; }
-  QString engineWord() const override { return QStringLiteral("SQLITE"); }
 
   std::shared_ptr<Connection> acquire() override {
     std::unique_ptr<SqliteConnection> connection;
@@ -555,6 +558,26 @@ class SqliteDatabase : public Database {
 
 std::unique_ptr<Database> openSqliteDatabase(const QString& path) {
   return std::make_unique<SqliteDatabase>(path);
+}
+
+bool probeSqliteDatabase(const QString& path, const QString& serverTable) {
+  sqlite3* db = nullptr;
+  // Never created here: a database file gone away is a database that does not answer.
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  bool ok = rc == SQLITE_OK;
+  if (ok) {
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray read = QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(serverTable).toUtf8();
+    ok = sqlite3_prepare_v2(db, read.constData(), -1, &statement, nullptr) == SQLITE_OK;
+    if (ok) {
+      const int step = sqlite3_step(statement);
+      ok = step == SQLITE_ROW || step == SQLITE_DONE;
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close_v2(db);
+  return ok;
 }
 
 }  // namespace zentio::server

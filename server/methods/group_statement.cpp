@@ -120,20 +120,20 @@ std::vector<Param> bindByPosition(CallContext& context, const QStringList& names
 QString normaliseGroupStatement(const QString& statement, EngineKind engine) {
   QString sql = statement;
   QString mask = codeOnly(sql);
-  const bool sqlite = engine == EngineKind::Sqlite;
+  const bool aliasNeedsAs = dialectOf(engine).aliasNeedsAs();
 
   QRegularExpressionMatch m = pattern("^\\s*DELETE\\s++(?!FROM\\b)").match(mask);
   if (m.hasMatch()) insertAt(sql, mask, m.capturedEnd(0), QStringLiteral("FROM "));
 
   m = pattern("^\\s*DELETE\\s++FROM\\s++\\w++\\s++(?!WHERE\\b|AS\\b)(\\w++)\\b").match(mask);
-  if (m.hasMatch() && sqlite) insertAt(sql, mask, m.capturedStart(1), QStringLiteral("AS "));
+  if (m.hasMatch() && aliasNeedsAs) insertAt(sql, mask, m.capturedStart(1), QStringLiteral("AS "));
 
   m = pattern("^\\s*UPDATE\\s++\\w++\\s++(?:AS\\s++)?(?!SET\\b)(\\w++)\\s++SET\\b").match(mask);
   if (m.hasMatch()) {
     const QString alias = m.captured(1);
     const qsizetype aliasStart = m.capturedStart(1);
     const bool hasAs = pattern("\\bAS\\s+$").match(mask.left(aliasStart)).hasMatch();
-    if (sqlite && !hasAs) insertAt(sql, mask, aliasStart, QStringLiteral("AS "));
+    if (aliasNeedsAs && !hasAs) insertAt(sql, mask, aliasStart, QStringLiteral("AS "));
     // Both engines want plain column names on the left of SET: drop "ALIAS." up to the condition.
     const qsizetype setEnd = mask.indexOf(pattern("\\bSET\\b"), aliasStart) + 3;
     QRegularExpressionMatch where = pattern("\\bWHERE\\b").match(mask, setEnd);

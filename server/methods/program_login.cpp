@@ -41,15 +41,7 @@ struct DatabaseNames {
 DatabaseNames databaseNames(CallContext& context) {
   DatabaseNames names;
   names.server = QSysInfo::machineHostName();
-  if (context.database.kind() == EngineKind::Postgres) {
-    const QueryResult result = context.connection.query(QStringLiteral("SELECT current_database()"));
-    if (!result.rows.empty()) names.database = result.rows.front().front().toString();
-  } else {
-    const QueryResult result =
-        context.connection.query(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"));
-    // Only the file's name: the folder layout of the server is nobody's business.
-    if (!result.rows.empty()) names.database = QFileInfo(result.rows.front().front().toString()).fileName();
-  }
+  names.database = context.connection.dialect().databaseName(context.connection);
   return names;
 }
 

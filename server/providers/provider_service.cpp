@@ -81,8 +81,7 @@ bool isTemporalType(db::FieldType t) {
 
 class RecordWriter {
  public:
-  RecordWriter(Connection& connection, EngineKind engine, const TableShape& table)
-      : connection_(connection), engine_(engine), table_(table) {}
+  RecordWriter(Connection& connection, const TableShape& table) : connection_(connection), table_(table) {}
 
   // Returns the stored row of an insert; nothing for the other kinds.
   std::vector<FieldValue> apply(const DeltaRecord& record) {
@@ -98,7 +97,7 @@ class RecordWriter {
   // PostgreSQL checks a value against its column itself; SQLite stores whatever it is given, so a text that is
   // not a number or a date is refused here with the message a typed SQLite table gives.
   db::Variant valueFor(const ColumnInfo& column, const db::Variant& value) const {
-    if (engine_ != EngineKind::Sqlite || !value.isText()) return value;
+    if (connection_.dialect().typesValues() || !value.isText()) return value;
     const QString text = value.toString().trimmed();
     if (isNumericType(column.type)) {
       bool ok = false;
@@ -226,7 +225,6 @@ class RecordWriter {
   }
 
   Connection& connection_;
-  EngineKind engine_;
   const TableShape& table_;
   std::vector<Param> params_;
 };
@@ -426,7 +424,7 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
     bool failed = true;
     try {
       ClientStatementScope client(connection, policy);
-      std::vector<FieldValue> values = RecordWriter(connection, context.database.kind(), shape).apply(record);
+      std::vector<FieldValue> values = RecordWriter(connection, shape).apply(record);
       if (!values.empty()) stored.push_back({static_cast<int>(i), std::move(values)});
       failed = false;
     } catch (const SqlError& e) {

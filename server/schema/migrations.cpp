@@ -46,7 +46,18 @@ const char* const kPgRequestSequenceTrigger =
     "CREATE OR REPLACE TRIGGER nm_vorel_rmt_soli BEFORE INSERT ON nm_vorel "
     "FOR EACH ROW EXECUTE FUNCTION zn_nm_vorel_rmt_soli()";
 
+// Runs a statement written in sections for the engines; nothing when no section is this engine's.
+void runForEngine(Connection& connection, const Dialect& dialect, const QString& statement) {
+  const QString resolved = dialect.resolve(statement);
+  if (!resolved.trimmed().isEmpty()) connection.execute(resolved);
+}
+
+QString section(const char* word, const QString& statement) {
+  return QStringLiteral("{IF %1}%2{FI}").arg(QLatin1String(word), statement);
+}
+
 void version1(Connection& connection, EngineKind engine) {
+  const Dialect& dialect = dialectOf(engine);
   for (const auto& table : schema::suiteTables()) connection.execute(createTableSql(table, engine));
   for (const auto& table : schema::serverTables()) connection.execute(createTableSql(table, engine));
   connection.execute(QString::fromLatin1(kSessionTable));
@@ -55,18 +66,17 @@ void version1(Connection& connection, EngineKind engine) {
       QStringLiteral("CREATE INDEX IF NOT EXISTS NM_CONTR_ACTIVO ON NM_CONTR (COD_EMPR, COD_EMPL, "
                      "IND_ACTI)"));
   connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS GN_LOGBO_FECHA ON GN_LOGBO (LOG_FECH)"));
-  if (engine == EngineKind::Sqlite) {
-    connection.execute(QString::fromLatin1(kSqliteRequestSequence));
-  } else {
-    connection.execute(QString::fromLatin1(kPgRequestSequenceFunction));
-    connection.execute(QString::fromLatin1(kPgRequestSequenceTrigger));
-    for (const QString& statement : schema::postgresCompatibilityStatements()) connection.execute(statement);
+  runForEngine(connection, dialect, section("SQLITE", QString::fromLatin1(kSqliteRequestSequence)));
+  runForEngine(connection, dialect, section("PG", QString::fromLatin1(kPgRequestSequenceFunction)));
+  runForEngine(connection, dialect, section("PG", QString::fromLatin1(kPgRequestSequenceTrigger)));
+  for (const QString& statement : schema::postgresCompatibilityStatements()) {
+    runForEngine(connection, dialect, section("PG", statement));
   }
 }
 
 // The server's own tables move out of the client role's sight (PostgreSQL); SQLite keeps them in its one file.
 void version2(Connection& connection, EngineKind engine) {
-  if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
+  if (!dialectOf(engine).serverSchema().isEmpty()) schema::movePostgresServerTables(connection);
 }
 
 // The server's own state for limits and outcomes, shared by every server of the database:
@@ -90,7 +100,7 @@ void version3(Connection& connection, EngineKind engine) {
                                     engine));
   connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ZN_APLIC_FECHA ON ZN_APLIC (MSE_APLI)"));
   // Out of the client role's sight with the server's other tables.
-  if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
+  if (!dialectOf(engine).serverSchema().isEmpty()) schema::movePostgresServerTables(connection);
 }
 
 // ZN_EXPOR records every export a client made (RegistrarExportacion): user, program, company, kind, the fields,
@@ -108,7 +118,7 @@ void version4(Connection& connection, EngineKind engine) {
                       {"IDE_EXPO"}},
                      engine));
   connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ZN_EXPOR_FECHA ON ZN_EXPOR (MSE_EXPO)"));
-  if (engine == EngineKind::Postgres) schema::movePostgresServerTables(connection);
+  if (!dialectOf(engine).serverSchema().isEmpty()) schema::movePostgresServerTables(connection);
 }
 
 struct Migration {
@@ -150,16 +160,19 @@ void requireKnownSchema(Connection& connection) {
 
 void migrate(Connection& connection, EngineKind engine) {
   migrateTo(connection, engine, schemaVersion());
-  if (engine == EngineKind::Postgres) {
+  // The client role's rights and row-level security, where the engine keeps the server's tables from it.
+  const Dialect& dialect = dialectOf(engine);
+  if (!dialect.serverSchema().isEmpty()) {
     Transaction transaction(connection);
-    connection.execute(QStringLiteral("LOCK TABLE ZN_VERSI IN EXCLUSIVE MODE"));
+    connection.execute(dialect.lockTable(QStringLiteral("ZN_VERSI")));
     schema::applyPostgresClientRights(connection);
     transaction.commit();
   }
 }
 
 void migrateTo(Connection& connection, EngineKind engine, int version) {
-  if (engine == EngineKind::Postgres) {
+  const Dialect& dialect = dialectOf(engine);
+  if (!dialect.serverSchema().isEmpty()) {
     schema::preparePostgresServerSchema(connection);
   } else {
     connection.execute(QStringLiteral(
@@ -171,7 +184,7 @@ void migrateTo(Connection& connection, EngineKind engine, int version) {
     Transaction transaction(connection);
     // Several servers may start on one PostgreSQL at once: the lock makes them take turns, and the version is read
     // again under it.
-    if (engine == EngineKind::Postgres) connection.execute(QStringLiteral("LOCK TABLE ZN_VERSI IN EXCLUSIVE MODE"));
+    if (const QString lock = dialect.lockTable(QStringLiteral("ZN_VERSI")); !lock.isEmpty()) connection.execute(lock);
     if (currentVersion(connection) >= migration.version) continue;
     migration.apply(connection, engine);
     connection.execute(QStringLiteral("INSERT INTO ZN_VERSI (NUM_VERS, FEC_APLI) VALUES (:VERSION, CURRENT_TIMESTAMP)"),

@@ -12,7 +12,7 @@
 
 namespace zentio::server::schema {
 
-enum class ColType { Text, Memo, SmallInt, Integer, BigInt, Float, DateTime, Blob };
+using ColType = ColumnKind;
 
 struct ColumnDef {
   QString name;
