@@ -15,7 +15,7 @@ QString quoted(const QString& text) {
 
 // A quoted SQL text without its quotes; anything else as it is.
 QString unquoted(const QString& text) {
-  const QString t = util::trim(text);
+  QString t = util::trim(text);
   if (t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'')) {
     return t.mid(1, t.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
   }
