@@ -147,7 +147,7 @@ TEST_F(MergeDataFileTest, TheFileHoldsLabelsAndValuesInTheCodePageAndReadsBackEq
   for (qsizetype r = 0; r < rows.size(); ++r) {
     SCOPED_TRACE(r);
     QStringList values;
-    for (const QJsonValue& value : rows[r].toArray()) values << value.toString();
+    for (const auto& value : rows[r].toArray()) values << value.toString();
     EXPECT_EQ(values, expected[r]);
   }
   EXPECT_EQ(query_.data.recNo(), 1) << "the query is left on its first record";
