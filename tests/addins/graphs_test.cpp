@@ -206,6 +206,55 @@ TEST_P(GraphsTest, EditingRenamesAndRedefinesAStoredGraphAndDeletingAsksFirst) {
             (QStringList{"&Insertar", "&Eliminar", "E&ditar", "-", "&2 Segunda en torta"}));
 }
 
+TEST_P(GraphsTest, SumsAndAveragesBySeriesAreThoseTheServerComputes) {
+  const struct {
+    int function;
+    const char* aggregate;
+  } cases[] = {{0, "SUM"}, {2, "AVG"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.aggregate);
+    std::map<std::pair<QString, QString>, double> expected;
+    for (const auto& row : rows(QStringLiteral("SELECT TIP_REGI, TIP_DOCU, %1(COD_EMPL) FROM NM_VOREL WHERE COD_EMPR = "
+                                               "%2 AND COD_EMPL IS NOT NULL GROUP BY TIP_REGI, TIP_DOCU")
+                                    .arg(QLatin1String(c.aggregate))
+                                    .arg(ui::application().tag()))) {
+      expected[{row[0].toString().trimmed(), row[1].toString().trimmed()}] = row[2].toDouble();
+    }
+    ASSERT_FALSE(expected.empty());
+    ChartContent drawn;
+    dialogs_->answerModal([&](QDialog& form) {
+      choose(form, "CmbValor", QStringLiteral("COD_EMPL"));
+      choose(form, "CmbGrupo", QStringLiteral("TIP_REGI"));
+      choose(form, "CmbSerie", QStringLiteral("TIP_DOCU"));
+      choose(form, "CmbFuncion", c.function);
+      drawn = contentOf(*control<QChartView>(form, "ChvGrafica"));
+      control<QPushButton>(form, "BtnCerrar")->click();
+    });
+    form_->Graficas.menu->actions().at(0)->trigger();
+    EXPECT_EQ(dialogs_->pendingAnswers(), 0u) << shownErrors().toStdString();
+    std::size_t nonZero = 0;
+    for (const auto& [series, values] : drawn.series) {
+      for (qsizetype i = 0; i < drawn.categories.size(); ++i) {
+        const auto at = expected.find({drawn.categories[i], series});
+        if (at == expected.end()) {
+          EXPECT_EQ(values.at(i), 0.0) << "no request of that type and document";
+          continue;
+        }
+        ++nonZero;
+        EXPECT_NEAR(values.at(i), at->second, 1e-6) << drawn.categories[i].toStdString() << " " << series.toStdString();
+      }
+    }
+    EXPECT_EQ(nonZero, expected.size());
+  }
+  EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM GN_DGRAF")).empty()) << "a graph closed unsaved is not stored";
+
+  // Without records there is nothing to draw: the library says so and opens no form.
+  main_.close();
+  form_->Graficas.menu->actions().at(0)->trigger();
+  EXPECT_TRUE(shownErrors().contains(QStringLiteral("No ha seleccionado registros para Graficar.")))
+      << shownErrors().toStdString();
+}
+
 ZENTIO_ADDIN_ENGINES(GraphsTest);
 
 }  // namespace

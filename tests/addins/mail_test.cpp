@@ -143,6 +143,19 @@ TEST_P(MailTest, AnAddressThatIsNoneOrNoRecipientSendsNothing) {
     EXPECT_EQ(dialogs_->requests()[1].text, QString::fromUtf8(c.message));
     EXPECT_EQ(dialogs_->requests()[1].icon, ui::MessageIcon::Error);
   }
+  // A user without a mailbox of their own has nothing to send from.
+  execute(QStringLiteral("UPDATE GN_USUAR SET USU_MBOX = NULL WHERE COD_USUA = 'CNOMINA'"));
+  dialogs_->clear();
+  dialogs_->answerModal([this](QDialog& form) {
+    control<QLineEdit>(form, "EdtPara")->setText(QStringLiteral("ana@zentio.test"));
+    dialogs_->answerButton(ui::Button::Ok);
+    control<QPushButton>(form, "BtnEnviar")->click();
+    control<QPushButton>(form, "BtnCancelar")->click();
+  });
+  form_->Correo2->trigger();
+  ASSERT_EQ(dialogs_->requests().size(), 2u) << shownErrors().toStdString();
+  EXPECT_EQ(dialogs_->requests()[1].text, QStringLiteral("El usuario CNOMINA no tiene un buzón de correo."));
+
   EXPECT_TRUE(sink_.messages().empty());
   auto connection = server_->database().acquire();
   EXPECT_TRUE(server::readExportLog(*connection, {}, {}).empty());
