@@ -145,7 +145,7 @@ std::vector<TFrmManRepo::Key> TFrmManRepo::selectedKeys() const {
 void TFrmManRepo::run() {
   const std::vector<Key> keys = selectedKeys();
   if (keys.empty()) return;
-  const Key key = keys.front();
+  const Key& key = keys.front();
   if (key.program.compare(host_.program, Qt::CaseInsensitive) != 0) {
     throw Exception(QStringLiteral("El reporte es del programa %1: ejecútelo desde su pantalla.").arg(key.program));
   }

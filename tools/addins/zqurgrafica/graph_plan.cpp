@@ -93,7 +93,7 @@ GraphPlan GraphPlan::fromJson(const QByteArray& json) {
   plan.split = o.value(QLatin1String("serie")).toString();
   const QJsonArray offered = o.value(QLatin1String("campos")).toArray();
   plan.fields.reserve(static_cast<std::size_t>(offered.size()));
-  for (const QJsonValue& v : offered) {
+  for (const auto& v : offered) {
     const QJsonObject f = v.toObject();
     plan.fields.push_back({f.value(QLatin1String("campo")).toString(), f.value(QLatin1String("titulo")).toString(),
                            f.value(QLatin1String("numerico")).toBool()});
