@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zentio::server {
@@ -51,16 +52,24 @@ struct ServerSettings {
   LoginLimits loginLimits;
   int anonymousSessionSeconds = 5 * 60;  // a session that has not logged in ends this long after connect
   int applyOutcomeHours = 24;            // how long the outcome of an apply can be asked for
+  bool keepSessions = false;             // sessions and grants kept in memory (the schema has ZN_GENER)
   // Tests only: "apply-before-commit" or "apply-after-commit" ends the process there with SIGKILL, as a crash
   // or a power cut would, to show that the client learns the outcome of its apply.
   QString faultPoint;
 };
+
+struct UserGrants;
 
 struct CallContext {
   Database& database;
   Connection& connection;
   Session& session;
   const ServerSettings& settings;
+  // The session's grants as the server keeps them; empty: read from the database when first needed.
+  std::shared_ptr<const UserGrants> grants = nullptr;
+  // Where an open reports the change generation its statement's transaction saw (see session_cache.h); null: the
+  // call was checked against the database before it ran.
+  std::int64_t* generation = nullptr;
 };
 
 }  // namespace zentio::server

@@ -20,25 +20,29 @@ Param smallParam(const char* name, std::int16_t value) {
   return Param{QString::fromLatin1(name), db::Variant(value), db::FieldType::SmallInt};
 }
 
-// What the rights of one user on one program are made of, read in three statements whatever the number of
-// companies: the user's type, the companies linked to the user, and every grant of the program by company.
-struct Grants {
-  std::optional<QString> type;
-  QSet<std::int16_t> linked;                  // GN_UEMPR
-  std::map<std::int16_t, QString> byCompany;  // ZN_PERMI; company 0 grants for every company
-};
+// The grant of the company itself wins over a grant for every company (company 0).
+std::optional<QString> grantFlags(const UserGrants& grants, std::int16_t company) {
+  if (const auto own = grants.byCompany.find(company); own != grants.byCompany.end()) return own->second;
+  if (const auto every = grants.byCompany.find(0); every != grants.byCompany.end()) return every->second;
+  return std::nullopt;
+}
 
-Grants loadGrants(Connection& connection, const QString& user, const QString& program) {
-  Grants grants;
+}  // namespace
+
+UserGrants loadUserGrants(Connection& connection, const QString& user, const QString& program) {
+  UserGrants grants;
   const QString code = user.trimmed().toUpper();
+  grants.user = code;
+  grants.program = program.trimmed().toUpper();
   grants.type = userType(connection, code);
   if (!grants.type) return grants;
   const QueryResult linked = connection.query(
       QStringLiteral("SELECT COD_EMPR FROM GN_UEMPR WHERE COD_USUA = :COD_USUA"), {textParam("COD_USUA", code)});
   for (const auto& row : linked.rows) grants.linked.insert(row.at(0).toInt16());
+  for (const CompanyEntry& company : userCompanies(connection, code)) grants.companies.push_back(company.code);
   const QueryResult granted = connection.query(
       QStringLiteral("SELECT COD_EMPR, PER_MISO FROM ZN_PERMI WHERE COD_USUA = :COD_USUA AND COD_PROG = :COD_PROG"),
-      {textParam("COD_USUA", code), textParam("COD_PROG", program.trimmed().toUpper())});
+      {textParam("COD_USUA", code), textParam("COD_PROG", grants.program)});
   for (const auto& row : granted.rows) {
     grants.byCompany[row.at(0).toInt16()] =
         row.at(1).toString().leftJustified(kRightsFlagCount, QLatin1Char('N'), true);
@@ -46,14 +50,7 @@ Grants loadGrants(Connection& connection, const QString& user, const QString& pr
   return grants;
 }
 
-// The grant of the company itself wins over a grant for every company (company 0).
-std::optional<QString> grantFlags(const Grants& grants, std::int16_t company) {
-  if (const auto own = grants.byCompany.find(company); own != grants.byCompany.end()) return own->second;
-  if (const auto every = grants.byCompany.find(0); every != grants.byCompany.end()) return every->second;
-  return std::nullopt;
-}
-
-Rights rightsIn(const Grants& grants, std::int16_t company) {
+Rights rightsIn(const UserGrants& grants, std::int16_t company) {
   Rights rights;
   if (!grants.type) return rights;
   const QString& type = *grants.type;
@@ -88,8 +85,6 @@ Rights rightsIn(const Grants& grants, std::int16_t company) {
   return rights;
 }
 
-}  // namespace
-
 std::optional<QString> userType(Connection& connection, const QString& user) {
   const QueryResult result = connection.query(
       QStringLiteral("SELECT TIP_USUA FROM GN_USUAR WHERE COD_USUA = :COD_USUA"), {textParam("COD_USUA", user)});
@@ -114,26 +109,41 @@ bool userHasCompany(Connection& connection, const QString& user, std::int16_t co
   return !result.rows.empty() && result.rows.front().front().toInt() > 0;
 }
 
-Rights loadRights(Connection& connection, const QString& user, const QString& program, std::int16_t company) {
-  return rightsIn(loadGrants(connection, user, program), company);
+const UserGrants& sessionGrants(CallContext& context) {
+  const QString user = context.session.user.trimmed().toUpper();
+  const QString program = context.session.program.trimmed().toUpper();
+  if (!context.grants || context.grants->user != user || context.grants->program != program) {
+    context.grants = std::make_shared<const UserGrants>(loadUserGrants(context.connection, user, program));
+  }
+  return *context.grants;
 }
 
-bool mayConsult(Connection& connection, const QString& user, const QString& program, std::int16_t company) {
-  const Grants grants = loadGrants(connection, user, program);
+Rights loadRights(Connection& connection, const QString& user, const QString& program, std::int16_t company) {
+  return rightsIn(loadUserGrants(connection, user, program), company);
+}
+
+bool mayConsult(const UserGrants& grants, std::int16_t company) {
   if (company != 0) return rightsIn(grants, company).consult;
-  for (const CompanyEntry& entry : userCompanies(connection, user.trimmed().toUpper())) {
-    if (rightsIn(grants, entry.code).consult) return true;
+  for (const std::int16_t code : grants.companies) {
+    if (rightsIn(grants, code).consult) return true;
   }
   return rightsIn(grants, 0).consult;
 }
 
-std::vector<std::int16_t> grantedCompanies(Connection& connection, const QString& user, const QString& program) {
-  const Grants grants = loadGrants(connection, user, program);
+bool mayConsult(Connection& connection, const QString& user, const QString& program, std::int16_t company) {
+  return mayConsult(loadUserGrants(connection, user, program), company);
+}
+
+std::vector<std::int16_t> grantedCompanies(const UserGrants& grants) {
   std::vector<std::int16_t> granted;
-  for (const CompanyEntry& company : userCompanies(connection, user.trimmed().toUpper())) {
-    if (rightsIn(grants, company.code).access) granted.push_back(company.code);
+  for (const std::int16_t code : grants.companies) {
+    if (rightsIn(grants, code).access) granted.push_back(code);
   }
   return granted;
+}
+
+std::vector<std::int16_t> grantedCompanies(Connection& connection, const QString& user, const QString& program) {
+  return grantedCompanies(loadUserGrants(connection, user, program));
 }
 
 }  // namespace zentio::server

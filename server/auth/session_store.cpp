@@ -63,8 +63,24 @@ void createSession(Connection& connection, Session& session) {
        {QStringLiteral("ULTI"), now, {}}});
 }
 
-std::optional<Session> loadSession(Connection& connection, const QString& token, int idleLimitSeconds,
-                                   int anonymousLimitSeconds) {
+bool sessionLive(bool authenticated, const QDateTime& created, const QDateTime& lastUse, const QDateTime& now,
+                 int idleLimitSeconds, int anonymousLimitSeconds) {
+  const bool anonymousTooLong = !authenticated && (!created.isValid() || created.secsTo(now) > anonymousLimitSeconds);
+  return lastUse.isValid() && lastUse.secsTo(now) <= idleLimitSeconds && !anonymousTooLong;
+}
+
+bool idleClockDue(const QDateTime& lastUse, const QDateTime& now) {
+  // A write per call would serialise every reader on SQLite.
+  return lastUse.secsTo(now) > 60;
+}
+
+void touchSession(Connection& connection, const QString& token, const QDateTime& now) {
+  connection.execute(QStringLiteral("UPDATE ZN_SESION SET FEC_ULTI = :ULTI WHERE TOK_SESI = :TOK"),
+                     {{QStringLiteral("ULTI"), now, {}}, text("TOK", sessionKey(token))});
+}
+
+std::optional<StoredSession> loadStoredSession(Connection& connection, const QString& token, int idleLimitSeconds,
+                                               int anonymousLimitSeconds) {
   if (token.isEmpty()) return std::nullopt;
   const QString key = sessionKey(token);
   const QueryResult r = connection.query(
@@ -73,16 +89,16 @@ std::optional<Session> loadSession(Connection& connection, const QString& token,
       {text("TOK", key)});
   if (r.rows.empty()) return std::nullopt;
   const auto& row = r.rows.front();
-  const QDateTime last = row[9].isNull() ? QDateTime() : row[9].toDateTime();
+  StoredSession stored;
+  stored.lastUse = row[9].isNull() ? QDateTime() : row[9].toDateTime();
+  stored.created = row[10].isNull() ? QDateTime() : row[10].toDateTime();
   const QDateTime now = QDateTime::currentDateTime();
-  const QDateTime created = row[10].isNull() ? QDateTime() : row[10].toDateTime();
   const bool authenticated = !row[6].isNull() && row[6].toInt() == 1;
-  const bool anonymousTooLong = !authenticated && (!created.isValid() || created.secsTo(now) > anonymousLimitSeconds);
-  if (!last.isValid() || last.secsTo(now) > idleLimitSeconds || anonymousTooLong) {
+  if (!sessionLive(authenticated, stored.created, stored.lastUse, now, idleLimitSeconds, anonymousLimitSeconds)) {
     removeSession(connection, token);
     return std::nullopt;
   }
-  Session s;
+  Session& s = stored.session;
   s.token = token;
   s.classId = row[0].toDisplayString();
   s.progId = row[1].toDisplayString();
@@ -93,12 +109,18 @@ std::optional<Session> loadSession(Connection& connection, const QString& token,
   s.authenticated = authenticated;
   s.bridgeKind = row[7].toDisplayString();
   s.bridgeTarget = row[8].toDisplayString();
-  // The idle clock is kept to the minute: a write per call would serialise every reader on SQLite.
-  if (last.secsTo(now) > 60) {
-    connection.execute(QStringLiteral("UPDATE ZN_SESION SET FEC_ULTI = :ULTI WHERE TOK_SESI = :TOK"),
-                       {{QStringLiteral("ULTI"), now, {}}, text("TOK", key)});
+  if (idleClockDue(stored.lastUse, now)) {
+    touchSession(connection, token, now);
+    stored.lastUse = now;
   }
-  return s;
+  return stored;
+}
+
+std::optional<Session> loadSession(Connection& connection, const QString& token, int idleLimitSeconds,
+                                   int anonymousLimitSeconds) {
+  std::optional<StoredSession> stored = loadStoredSession(connection, token, idleLimitSeconds, anonymousLimitSeconds);
+  if (!stored) return std::nullopt;
+  return std::move(stored->session);
 }
 
 void saveSession(Connection& connection, const Session& session) {

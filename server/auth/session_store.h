@@ -5,6 +5,8 @@
 
 #include "auth/call_context.h"
 
+#include <QDateTime>
+
 #include <optional>
 
 namespace zentio::server {
@@ -18,6 +20,22 @@ QString sessionKey(const QString& token);
 void createSession(Connection& connection, Session& session);
 inline constexpr int kSessionIdleLimitSeconds = 12 * 3600;
 inline constexpr int kAnonymousSessionSeconds = 5 * 60;
+
+// A session as stored, with its clocks.
+struct StoredSession {
+  Session session;
+  QDateTime created;
+  QDateTime lastUse;
+};
+std::optional<StoredSession> loadStoredSession(Connection& connection, const QString& token,
+                                               int idleLimitSeconds = kSessionIdleLimitSeconds,
+                                               int anonymousLimitSeconds = kAnonymousSessionSeconds);
+// Whether a session with these clocks is still live at `now` by those limits.
+bool sessionLive(bool authenticated, const QDateTime& created, const QDateTime& lastUse, const QDateTime& now,
+                 int idleLimitSeconds, int anonymousLimitSeconds);
+// The idle clock is kept to the minute: true when a use at `now` must write it.
+bool idleClockDue(const QDateTime& lastUse, const QDateTime& now);
+void touchSession(Connection& connection, const QString& token, const QDateTime& now);
 
 // The session of a token; empty when unknown, idle longer than the limit, or not logged in longer than the
 // anonymous limit after connect (then it is removed).

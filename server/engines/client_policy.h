@@ -47,6 +47,10 @@ struct ClientPolicy {
   // database (PostgreSQL's row-level security) read the grants for.
   QString user;
   QString program;
+  // When set, the engine reads the change generation (ZN_GENER) into it before the statement runs, in the
+  // statement's own round trip where the engine has one: the proof that the session and grants the server kept
+  // were still the database's when the statement read.
+  std::int64_t* generation = nullptr;
 };
 
 // A client statement its policy does not allow. The message is the client's answer, in Spanish.

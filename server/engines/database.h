@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -137,6 +138,12 @@ class Transaction {
 // back). Never throws.
 bool probeDatabase(const QString& url, const QString& serverTable);
 
+// Announcements heard until the object is destroyed.
+class ChangeWatch {
+ public:
+  virtual ~ChangeWatch() = default;
+};
+
 class Database {
  public:
   virtual ~Database() = default;
@@ -160,6 +167,14 @@ class Database {
   // The longest a statement waits for another connection's lock before it fails (engines that wait on locks in
   // the server, SQLite); a client statement waits no longer than its own deadline either.
   virtual void setLockWait(std::chrono::milliseconds wait) { (void)wait; }
+  // Calls `onNotice` (on a thread of its own) with the payload of every announcement on `channel` the database
+  // makes (PostgreSQL's NOTIFY), until the watch is destroyed. An announcement made while the watch had lost its
+  // connection is missed. Engines without announcements give nullptr.
+  virtual std::unique_ptr<ChangeWatch> watch(const QString& channel, std::function<void(const QByteArray&)> onNotice) {
+    (void)channel;
+    (void)onNotice;
+    return nullptr;
+  }
 };
 
 }  // namespace zentio::server

@@ -4,8 +4,13 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace zentio::server {
 
@@ -13,8 +18,82 @@ namespace {
 
 std::atomic<bool> enabled{true};
 std::atomic<int> minimumLevel{static_cast<int>(LogLevel::Info)};
-std::mutex outputMutex;
-std::function<void(const QByteArray&)> outputSink;
+
+// The lines go through a queue to a thread of their own: a call only appends its line, and the writing (and the
+// flush of stderr, once per batch) never holds a caller. The writer wakes as soon as a line waits, so lines reach
+// the log within moments; an error is written before its call returns, and every line is written at exit.
+class Writer {
+ public:
+  Writer() {
+    thread_ = std::thread([this] { run(); });
+    thread_.detach();
+    std::atexit([] { flushLog(); });
+  }
+
+  void push(QByteArray line) {
+    std::lock_guard lock(mutex_);
+    const bool idle = queue_.empty();
+    queue_.push_back(std::move(line));
+    ++queued_;
+    if (idle) wake_.notify_one();
+  }
+
+  // Until every line queued before the call is written.
+  void flush() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = queued_;
+    written_.wait(lock, [&] { return done_ >= target; });
+  }
+
+  void setSink(std::function<void(const QByteArray&)> sink) {
+    flush();
+    std::lock_guard lock(sinkMutex_);
+    sink_ = std::move(sink);
+  }
+
+ private:
+  void run() {
+    std::vector<QByteArray> batch;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return !queue_.empty(); });
+        batch.swap(queue_);
+      }
+      {
+        std::lock_guard lock(sinkMutex_);
+        for (const QByteArray& line : batch) {
+          if (sink_) {
+            sink_(line);
+          } else {
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+          }
+        }
+        if (!sink_) std::fflush(stderr);
+      }
+      std::lock_guard lock(mutex_);
+      done_ += batch.size();
+      batch.clear();
+      written_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable written_;
+  std::vector<QByteArray> queue_;
+  std::uint64_t queued_ = 0;
+  std::uint64_t done_ = 0;
+  std::mutex sinkMutex_;  // held while writing: a sink is never called from two threads at once
+  std::function<void(const QByteArray&)> sink_;
+  std::thread thread_;
+};
+
+// Never destroyed: lines logged while the program's statics are destroyed still have somewhere to go.
+Writer& writer() {
+  static Writer* const instance = new Writer;  // NOLINT(cppcoreguidelines-owning-memory)
+  return *instance;
+}
 
 QString quoted(const QString& value) {
   bool plain = !value.isEmpty();
@@ -73,8 +152,11 @@ bool parseLogLevel(const QString& text, LogLevel* level) {
 }
 
 void setLogSink(std::function<void(const QByteArray&)> sink) {
-  std::lock_guard lock(outputMutex);
-  outputSink = std::move(sink);
+  writer().setSink(std::move(sink));
+}
+
+void flushLog() {
+  writer().flush();
 }
 
 void logEvent(const char* event, std::initializer_list<LogField> fields) {
@@ -89,14 +171,8 @@ void logEventAt(LogLevel level, const char* event, std::initializer_list<LogFiel
     line += u' ' + QString::fromUtf8(f.first) + u'=' + quoted(maskUrlPasswords(f.second));
   }
   line += u'\n';
-  const QByteArray utf8 = line.toUtf8();
-  std::lock_guard lock(outputMutex);
-  if (outputSink) {
-    outputSink(utf8);
-    return;
-  }
-  std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stderr);
-  std::fflush(stderr);
+  writer().push(line.toUtf8());
+  if (level == LogLevel::Error) writer().flush();
 }
 
 }  // namespace zentio::server

@@ -22,8 +22,12 @@ void setLogLevel(LogLevel level);
 // "debug", "info", "warning" or "error"; false for anything else.
 bool parseLogLevel(const QString& text, LogLevel* level);
 
-// Where the lines go (each a whole line with its newline); empty: stderr. Called under the log's lock.
+// Where the lines go (each a whole line with its newline); empty: stderr. Called from the log's own thread, one line
+// at a time; the lines logged before the call go where the log went until then.
 void setLogSink(std::function<void(const QByteArray&)> sink);
+// Returns once every line logged before the call is written (lines are written by a thread of the log's own; an
+// Error is written before its call returns, and everything at exit).
+void flushLog();
 
 // The text with the password of every database URL in it masked ("postgresql://user:***@host/db"): for log lines
 // and errors that may quote a URL.

@@ -7,11 +7,16 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
+
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace zentio::server {
 
@@ -626,6 +631,13 @@ class PgConnection : public Connection {
       steps.push_back({"RESET ROLE"});
       roles.push_back(StepRole::Other);
     }
+    // The change generation, read as the server before the role is taken, in the statement's transaction.
+    std::size_t generationIndex = 0;
+    if (policy.generation) {
+      steps.push_back({QByteArray("SELECT num_gene FROM ") + kPgServerSchema + ".zn_gener"});
+      roles.push_back(StepRole::Other);
+      generationIndex = steps.size() - 1;
+    }
     steps.push_back({setup, &setupParams});
     roles.push_back(StepRole::Setup);
     steps.push_back({prefix + bound.statement});
@@ -641,6 +653,10 @@ class PgConnection : public Connection {
     }
     std::vector<Result> results = pipeline(steps);
     if (!own) clientRoleSet_ = true;
+    if (policy.generation && PQresultStatus(results[generationIndex].get()) == PGRES_TUPLES_OK &&
+        PQntuples(results[generationIndex].get()) == 1) {
+      *policy.generation = std::atoll(PQgetvalue(results[generationIndex].get(), 0, 0));
+    }
     for (size_t i = 0; i < results.size(); ++i) {
       if (succeeded(results[i].get())) continue;
       const Result failed = std::move(results[i]);
@@ -722,6 +738,55 @@ class PgConnection : public Connection {
   bool clientRoleSet_ = false;  // this transaction took the client role and has not given it back
 };
 
+// LISTEN on a connection of its own, outside the pool; made again when lost.
+class PgWatch final : public ChangeWatch {
+ public:
+  PgWatch(QString url, const QString& channel, std::function<void(const QByteArray&)> onNotice)
+      : url_(std::move(url)), listen_("LISTEN " + channel.toUtf8()), onNotice_(std::move(onNotice)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~PgWatch() override {
+    stop_ = true;
+    thread_.join();
+  }
+  PgWatch(const PgWatch&) = delete;
+  PgWatch& operator=(const PgWatch&) = delete;
+
+ private:
+  void run() {
+    while (!stop_) {
+      PGconn* conn = PQconnectdb(url_.toUtf8().constData());
+      if (PQstatus(conn) == CONNECTION_OK) {
+        Result res(PQexec(conn, listen_.constData()));
+        if (PQresultStatus(res.get()) == PGRES_COMMAND_OK) hear(conn);
+      }
+      PQfinish(conn);
+      for (int i = 0; i < 10 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  // Until the connection fails or the watch ends.
+  void hear(PGconn* conn) {
+    while (!stop_) {
+      pollfd fd{PQsocket(conn), POLLIN, 0};
+      const int ready = ::poll(&fd, 1, 200);
+      if (ready < 0 && errno != EINTR) return;
+      if (ready > 0 && PQconsumeInput(conn) != 1) return;
+      while (PGnotify* notice = PQnotifies(conn)) {
+        const QByteArray payload(notice->extra);
+        PQfreemem(notice);
+        onNotice_(payload);
+      }
+      if (PQstatus(conn) != CONNECTION_OK) return;
+    }
+  }
+
+  QString url_;
+  QByteArray listen_;
+  std::function<void(const QByteArray&)> onNotice_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 class PgDatabase : public Database {
  public:
   explicit PgDatabase(QString url) : shared_(std::make_shared<Shared>()) {
@@ -756,6 +821,10 @@ class PgDatabase : public Database {
 
   std::shared_ptr<Connection> acquire() override { return take(false); }
   std::shared_ptr<Connection> acquireReserved() override { return take(true); }
+
+  std::unique_ptr<ChangeWatch> watch(const QString& channel, std::function<void(const QByteArray&)> onNotice) override {
+    return std::make_unique<PgWatch>(shared_->url, channel, std::move(onNotice));
+  }
 
  private:
   // A small pool: more callers than this wait for a connection instead of exhausting the server's slots. Beyond

@@ -279,6 +279,12 @@ class SqliteConnection : public Connection {
 
   void setClientPolicy(const ClientPolicy* policy) override {
     if (!policy) return guard_->uninstall();
+    // Read before the statement, on this connection: one writer, so nothing can slip in between that matters.
+    if (policy->generation) {
+      Statement stmt = prepare(QStringLiteral("SELECT NUM_GENE FROM ZN_GENER"), {}, false);
+      if (sqlite3_step(stmt.get()) != SQLITE_ROW) fail(QStringLiteral("SELECT NUM_GENE FROM ZN_GENER"));
+      *policy->generation = sqlite3_column_int64(stmt.get(), 0);
+    }
     // The company column of each table the statement may change, found before the guard is in place.
     QHash<QString, int> companyColumns;
     if (policy->companies) {

@@ -161,7 +161,7 @@ ClientPolicy groupPolicy(CallContext& context, const Rights& rights) {
   policy.writeTables = programWriteTables(context.session.program);
   policy.writeKinds = (rights.edit && rights.groupUpdate ? kWriteUpdate : 0u) |
                       (rights.remove && rights.groupDelete ? kWriteDelete : 0u);
-  policy.companies = grantedCompanies(context.connection, context.session.user, context.session.program);
+  policy.companies = grantedCompanies(sessionGrants(context));
   policy.deadline = context.settings.statementDeadline;
   policy.user = context.session.user;
   policy.program = context.session.program;

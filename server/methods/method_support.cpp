@@ -40,7 +40,7 @@ Rights sessionRights(CallContext& context) {
   if (!context.session.authenticated || context.session.user.isEmpty() || context.session.program.isEmpty()) {
     return {};
   }
-  return loadRights(context.connection, context.session.user, context.session.program, context.session.company);
+  return rightsIn(sessionGrants(context), context.session.company);
 }
 
 QDateTime serverNow() {

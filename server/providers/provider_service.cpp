@@ -257,7 +257,7 @@ ClientPolicy writePolicy(CallContext& context, const QString& table, const Right
   policy.writeKinds =
       (rights.insert || (table == QLatin1String("GN_LOGBO") && (rights.edit || rights.remove)) ? kWriteInsert : 0u) |
       (rights.edit ? kWriteUpdate : 0u) | (rights.remove ? kWriteDelete : 0u);
-  policy.companies = grantedCompanies(context.connection, context.session.user, context.session.program);
+  policy.companies = grantedCompanies(sessionGrants(context));
   policy.deadline = context.settings.statementDeadline;
   policy.user = context.session.user;
   policy.program = context.session.program;
@@ -313,7 +313,7 @@ QString readStatement(CallContext& context, const QString& provider, const QStri
 }
 
 ClientPolicy readPolicy(CallContext& context) {
-  if (!mayConsult(context.connection, context.session.user, context.session.program, context.session.company)) {
+  if (!mayConsult(sessionGrants(context), context.session.company)) {
     throw StatementDenied(StatementDenied::Reason::Table, QStringLiteral("Usuario No Tiene Permiso De Consulta"));
   }
   ClientPolicy policy;
@@ -322,6 +322,7 @@ ClientPolicy readPolicy(CallContext& context) {
   policy.deadline = context.settings.statementDeadline;
   policy.user = context.session.user;
   policy.program = context.session.program;
+  policy.generation = context.generation;
   return policy;
 }
 
@@ -401,7 +402,7 @@ std::vector<RecordError> applyUpdates(CallContext& context, const QString& provi
   }
 
   Connection& connection = context.connection;
-  const Rights rights = loadRights(connection, context.session.user, context.session.program, context.session.company);
+  const Rights rights = rightsIn(sessionGrants(context), context.session.company);
   const TableShape shape = shapeOf(connection, table);
   if (shape.columns.empty()) throw ProviderError(QStringLiteral("Table %1 has no columns").arg(table));
   const ClientPolicy policy = writePolicy(context, table, rights);

@@ -9,6 +9,7 @@
 #include "rpc/health_service.h"
 #include "rpc/housekeeping.h"
 #include "rpc/service.h"
+#include "schema/change_generation.h"
 #include "schema/migrations.h"
 #include "wire/app_server_client.h"
 
@@ -169,6 +170,8 @@ void AppServer::start() {
     } else {
       requireKnownSchema(*connection);
     }
+    // Sessions are kept in memory only where the database raises the change generation.
+    d.settings.keepSessions = databaseSchemaVersion(*connection) >= schema::kChangeGenerationSchema;
   }
   d.database->checkServable(o.allowSuperuser);
   if (o.bridge) {

@@ -10,8 +10,10 @@
 #include "providers/provider_service.h"
 #include "rpc/app_server.h"
 #include "rpc/open_reply_encoder.h"
+#include "schema/change_generation.h"
 #include "wire/value_codec.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <csignal>
@@ -76,6 +78,10 @@ QString sessionTokenOf(const grpc::ServerContext& context) {
 AppServerService::AppServerService(Database& database, const MethodRegistry& methods, const ServerSettings& settings,
                                    ops::CallMetrics& metrics)
     : database_(database), methods_(methods), settings_(settings), metrics_(metrics) {
+  if (settings_.keepSessions) {
+    changes_ = database_.watch(QString::fromLatin1(schema::kChangeChannel),
+                               [this](const QByteArray& payload) { sessions_.announce(payload); });
+  }
   // Method 2 of the service is OpenProvider, in the order of appserver.proto.
   MarkMethodStreamed(
       2, new grpc::internal::StreamedUnaryHandler<appserver::OpenRequest, grpc::ByteBuffer>(
@@ -117,17 +123,76 @@ grpc::Status AppServerService::connect(const appserver::ConnectRequest* request,
 }
 
 grpc::Status AppServerService::withSession(grpc::ServerContext* context, const char* event, const QString& subject,
-                                           bool requireLogin, const Body& body) {
+                                           bool requireLogin, const Body& body, bool readOnly) {
   QElapsedTimer timer;
   timer.start();
   // Every answer is counted, refusals included: they are the errors an operator looks for.
-  grpc::Status status = sessionCall(context, event, subject, requireLogin, body);
+  grpc::Status status = sessionCall(context, event, subject, requireLogin, body, readOnly);
   metrics_.record(metricOf(event, subject), status.ok(), elapsedOf(timer));
   return status;
 }
 
+grpc::Status AppServerService::runBody(CallContext& call, const Body& body) {
+  try {
+    return body(call);
+  } catch (const SqlError& e) {
+    // The statement as run, with its parameter names; never the parameters' values.
+    if (!e.statement().isEmpty())
+      logEvent("statement-failed", {{"sql", e.statement()}, {"error", logged(e.message())}});
+    return error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
+  } catch (const sql::StatementRefused& e) {
+    return error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
+  } catch (const StatementDenied& e) {
+    return error(grpc::StatusCode::PERMISSION_DENIED, e.message());
+  } catch (const StatementTimedOut& e) {
+    return error(grpc::StatusCode::DEADLINE_EXCEEDED, e.message());
+  } catch (const ProviderError& e) {
+    return error(grpc::StatusCode::FAILED_PRECONDITION, e.message());
+  }
+}
+
+std::optional<SessionCache::Entry> AppServerService::keptSession(const QString& key) const {
+  if (!settings_.keepSessions) return std::nullopt;
+  std::optional<SessionCache::Entry> kept = sessions_.find(key);
+  if (!kept) return std::nullopt;
+  const QDateTime now = QDateTime::currentDateTime();
+  // A session near its limits, or whose idle clock is due, goes through the database.
+  if (!sessionLive(kept->session.authenticated, kept->created, kept->lastUse, now, kSessionIdleLimitSeconds,
+                   settings_.anonymousSessionSeconds) ||
+      idleClockDue(kept->lastUse, now)) {
+    return std::nullopt;
+  }
+  return kept;
+}
+
+std::optional<SessionCache::Entry> AppServerService::checkedSession(Connection& connection, const QString& token,
+                                                                    const QString& key) {
+  if (!settings_.keepSessions) {
+    std::optional<StoredSession> stored =
+        loadStoredSession(connection, token, kSessionIdleLimitSeconds, settings_.anonymousSessionSeconds);
+    if (!stored) return std::nullopt;
+    return SessionCache::Entry{std::move(stored->session), stored->created, stored->lastUse, nullptr, -1};
+  }
+  // The generation first: whatever is read after it is at least as new, so an entry kept under it is never
+  // newer than the database says.
+  const std::int64_t generation = changeGeneration(connection);
+  if (std::optional<SessionCache::Entry> kept = keptSession(key); kept && kept->generation == generation) {
+    kept->session.token = token;
+    return kept;
+  }
+  std::optional<StoredSession> stored =
+      loadStoredSession(connection, token, kSessionIdleLimitSeconds, settings_.anonymousSessionSeconds);
+  if (!stored) {
+    sessions_.erase(key);
+    return std::nullopt;
+  }
+  SessionCache::Entry entry{std::move(stored->session), stored->created, stored->lastUse, nullptr, generation};
+  sessions_.store(key, entry);
+  return entry;
+}
+
 grpc::Status AppServerService::sessionCall(grpc::ServerContext* context, const char* event, const QString& subject,
-                                           bool requireLogin, const Body& body) {
+                                           bool requireLogin, const Body& body, bool readOnly) {
   QElapsedTimer timer;
   timer.start();
   const QString token = sessionTokenOf(*context);
@@ -139,37 +204,55 @@ grpc::Status AppServerService::sessionCall(grpc::ServerContext* context, const c
     // clients' long statements for a connection.
     SessionCalls::Slot slot(calls_, token);
     std::shared_ptr<Connection> pooled = requireLogin ? database_.acquire() : database_.acquireReserved();
-    std::optional<Session> session =
-        loadSession(*pooled, token, kSessionIdleLimitSeconds, settings_.anonymousSessionSeconds);
-    if (!session) return error(grpc::StatusCode::UNAUTHENTICATED, QStringLiteral("Unknown or expired session"));
-    session->peerAddress = peerAddressOf(context->peer());
-    user = session->user;
-    if (requireLogin && !session->authenticated) {
-      status = error(grpc::StatusCode::PERMISSION_DENIED, QStringLiteral("The session has not logged in"));
-    } else {
-      LoggingConnection logging(*pooled);
-      Connection& connection = settings_.logStatements ? static_cast<Connection&>(logging) : *pooled;
-      const Session before = *session;
-      CallContext call{database_, connection, *session, settings_};
-      try {
-        status = body(call);
-      } catch (const SqlError& e) {
-        // The statement as run, with its parameter names; never the parameters' values.
-        if (!e.statement().isEmpty())
-          logEvent("statement-failed", {{"sql", e.statement()}, {"error", logged(e.message())}});
-        status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
-      } catch (const sql::StatementRefused& e) {
-        status = error(grpc::StatusCode::INVALID_ARGUMENT, e.message());
-      } catch (const StatementDenied& e) {
-        status = error(grpc::StatusCode::PERMISSION_DENIED, e.message());
-      } catch (const StatementTimedOut& e) {
-        status = error(grpc::StatusCode::DEADLINE_EXCEEDED, e.message());
-      } catch (const ProviderError& e) {
-        status = error(grpc::StatusCode::FAILED_PRECONDITION, e.message());
+    LoggingConnection logging(*pooled);
+    Connection& connection = settings_.logStatements ? static_cast<Connection&>(logging) : *pooled;
+    const QString key = sessionKey(token);
+    bool answered = false;
+    // A read runs at once on the session kept here; its statement reads the generation in the same round trip,
+    // and only when that proves the kept session current does its answer count. Nothing it read reaches the
+    // caller otherwise: the call runs again on the session as the database has it.
+    if (readOnly) {
+      if (std::optional<SessionCache::Entry> kept = keptSession(key);
+          kept && (!requireLogin || kept->session.authenticated)) {
+        Session session = kept->session;
+        session.token = token;
+        session.peerAddress = peerAddressOf(context->peer());
+        std::int64_t seen = -1;
+        CallContext call{database_, connection, session, settings_, kept->grants, &seen};
+        grpc::Status optimistic = runBody(call, body);
+        if (seen == kept->generation) {
+          if (call.grants && call.grants != kept->grants) {
+            kept->grants = call.grants;
+            sessions_.store(key, *kept);
+          }
+          status = optimistic;
+          user = session.user;
+          answered = true;
+        }
       }
-      // Whatever the method changed in the session is kept, so the next call (on any server) sees it.
-      if (!sameSession(before, *session)) saveSession(*pooled, *session);
-      user = session->user;
+    }
+    if (!answered) {
+      std::optional<SessionCache::Entry> entry = checkedSession(*pooled, token, key);
+      if (!entry) return error(grpc::StatusCode::UNAUTHENTICATED, QStringLiteral("Unknown or expired session"));
+      Session& session = entry->session;
+      session.peerAddress = peerAddressOf(context->peer());
+      user = session.user;
+      if (requireLogin && !session.authenticated) {
+        status = error(grpc::StatusCode::PERMISSION_DENIED, QStringLiteral("The session has not logged in"));
+      } else {
+        const Session before = session;
+        CallContext call{database_, connection, session, settings_, entry->grants, nullptr};
+        status = runBody(call, body);
+        if (!sameSession(before, session)) {
+          // Whatever the method changed in the session is kept, so the next call (on any server) sees it.
+          saveSession(*pooled, session);
+          sessions_.erase(key);
+        } else if (settings_.keepSessions && call.grants && call.grants != entry->grants) {
+          entry->grants = call.grants;
+          sessions_.store(key, *entry);
+        }
+        user = session.user;
+      }
     }
   } catch (const SessionBusy&) {
     status = error(grpc::StatusCode::RESOURCE_EXHAUSTED, SessionBusy::message());
@@ -213,19 +296,22 @@ grpc::Status AppServerService::openProvider(grpc::ServerContext* context, OpenSt
   }
   std::string encoded;
   const QString provider = text(request.provider());
-  grpc::Status status = withSession(context, "open", provider, true, [&](CallContext& call) {
-    std::vector<Param> params;
-    params.reserve(static_cast<size_t>(request.params_size()));
-    for (const appserver::Parameter& p : request.params()) params.push_back(fromWire(p));
-    const QString statement = text(request.statement());
-    checkStatementSize(statement, params.size());
-    refuseNulCharacters(statement, QStringLiteral("La sentencia"));
-    for (const Param& p : params) refuseNulCharacters(p.value, QStringLiteral("El parámetro"), p.name);
-    OpenReplyEncoder encoder;
-    zentio::server::openProvider(call, provider, statement, params, encoder);
-    encoded = encoder.take();
-    return grpc::Status::OK;
-  });
+  grpc::Status status = withSession(
+      context, "open", provider, true,
+      [&](CallContext& call) {
+        std::vector<Param> params;
+        params.reserve(static_cast<size_t>(request.params_size()));
+        for (const appserver::Parameter& p : request.params()) params.push_back(fromWire(p));
+        const QString statement = text(request.statement());
+        checkStatementSize(statement, params.size());
+        refuseNulCharacters(statement, QStringLiteral("La sentencia"));
+        for (const Param& p : params) refuseNulCharacters(p.value, QStringLiteral("El parámetro"), p.name);
+        OpenReplyEncoder encoder;
+        zentio::server::openProvider(call, provider, statement, params, encoder);
+        encoded = encoder.take();
+        return grpc::Status::OK;
+      },
+      true);
   if (!status.ok()) return status;
   grpc::Slice slice(encoded.data(), encoded.size());
   if (!streamer->Write(grpc::ByteBuffer(&slice, 1))) {
@@ -256,6 +342,7 @@ namespace {
 void faultPoint(const ServerSettings& settings, const char* point) {
   if (settings.faultPoint == QLatin1String(point)) {
     logEvent("fault-point", {{"point", QString::fromLatin1(point)}});
+    flushLog();
     std::raise(SIGKILL);
   }
 }
@@ -347,6 +434,7 @@ grpc::Status AppServerService::Disconnect(grpc::ServerContext* context, const ap
                                           appserver::DisconnectReply*) {
   return withSession(context, "disconnect", QString(), false, [&](CallContext& call) {
     removeSession(call.connection, call.session.token);
+    sessions_.erase(sessionKey(call.session.token));
     return grpc::Status::OK;
   });
 }

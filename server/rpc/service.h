@@ -2,6 +2,7 @@
 
 #include "auth/call_context.h"
 #include "auth/client_limits.h"
+#include "auth/session_cache.h"
 #include "methods/method_registry.h"
 #include "ops/call_metrics.h"
 
@@ -49,16 +50,26 @@ class AppServerService final : public appserver::AppServer::Service {
   using Body = std::function<grpc::Status(CallContext&)>;
   // Loads the session, checks login when asked, runs the body and turns exceptions into statuses. The subject
   // (method or provider name) goes to the log line; the call is counted by its event (and Invoke's by method).
+  // readOnly: the body only reads through a client statement (an open), so it may run first on the session kept
+  // here and count only once its statement proved that session current.
   grpc::Status withSession(grpc::ServerContext* context, const char* event, const QString& subject, bool requireLogin,
-                           const Body& body);
+                           const Body& body, bool readOnly = false);
   grpc::Status sessionCall(grpc::ServerContext* context, const char* event, const QString& subject, bool requireLogin,
-                           const Body& body);
+                           const Body& body, bool readOnly);
+  static grpc::Status runBody(CallContext& call, const Body& body);
+  // The session kept for a key while it is well within its limits; empty when not kept or not usable as kept.
+  std::optional<SessionCache::Entry> keptSession(const QString& key) const;
+  // The session of a token as the database has it now: the kept one when the generation proves it current, else
+  // read (and kept). Empty for an unknown or ended session.
+  std::optional<SessionCache::Entry> checkedSession(Connection& connection, const QString& token, const QString& key);
 
   Database& database_;
   const MethodRegistry& methods_;
   const ServerSettings& settings_;
   ops::CallMetrics& metrics_;
   SessionCalls calls_;  // a session's calls running at once are few, so no session can take the pool
+  SessionCache sessions_;
+  std::unique_ptr<ChangeWatch> changes_;  // the database's announcements, into sessions_
 };
 
 QString sessionTokenOf(const grpc::ServerContext& context);

@@ -1,5 +1,6 @@
 #include "schema/migrations.h"
 
+#include "schema/change_generation.h"
 #include "schema/pg_compat.h"
 #include "schema/pg_security.h"
 #include "schema/table_def.h"
@@ -121,13 +122,18 @@ void version4(Connection& connection, EngineKind engine) {
   if (!dialectOf(engine).serverSchema().isEmpty()) schema::movePostgresServerTables(connection);
 }
 
+// ZN_GENER, the counter the database raises whenever what a session may do changes (see change_generation.h).
+void version5(Connection& connection, EngineKind engine) {
+  schema::createChangeGeneration(connection, engine);
+}
+
 struct Migration {
   int version;
   std::function<void(Connection&, EngineKind)> apply;
 };
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3}, {4, version4}};
+  static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3}, {4, version4}, {5, version5}};
   return all;
 }
 

@@ -152,6 +152,65 @@ TEST_P(SeveralServersTest, ASessionItsLogoutAndItsRightsHoldOnEveryServer) {
   }
 }
 
+// Each server keeps the sessions it serves in memory: a change in the database, made anywhere, is still seen by the
+// very next call on every server, for a session both servers have just served from memory.
+TEST_P(SeveralServersTest, AKeptSessionFollowsTheDatabaseOnTheVeryNextCallOnEveryServer) {
+  const QString token = loggedInOn(0)->token();
+  std::array<std::unique_ptr<AppServerClient>, 2> on = {clientOf(0, token), clientOf(1, token)};
+  const auto openOnBoth = [&](grpc::StatusCode expected) {
+    for (std::size_t i = 0; i < on.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(codeOf([&] { on[i]->open(kTemporal, kCards); }), expected);
+    }
+  };
+  for (int warm = 0; warm < 3; ++warm) openOnBoth(grpc::StatusCode::OK);
+
+  struct Change {
+    const char* what;
+    QString change;
+    QString undo;
+  };
+  const QString user = kUser;
+  // The user administers (type D), which gives the consult right whatever the grant says: until the type changes.
+  direct()->execute(QStringLiteral("UPDATE zentio.ZN_PERMI SET PER_MISO = 'SSSNSNNNN'"));
+  openOnBoth(grpc::StatusCode::OK);
+  const std::vector<Change> changes = {
+      {"user type changed", QStringLiteral("UPDATE GN_USUAR SET TIP_USUA = 'C' WHERE COD_USUA = '%1'").arg(user),
+       QStringLiteral("UPDATE GN_USUAR SET TIP_USUA = 'D' WHERE COD_USUA = '%1'").arg(user)},
+      {"grant removed", QStringLiteral("DELETE FROM zentio.ZN_PERMI"), QString()},
+      {"company link removed", QStringLiteral("DELETE FROM GN_UEMPR WHERE COD_USUA = '%1'").arg(user),
+       QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('%1', 1)").arg(user)},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    direct()->execute(c.change);
+    openOnBoth(grpc::StatusCode::PERMISSION_DENIED);
+    // Refusals are not kept either: the right given back works at once.
+    if (c.undo.isEmpty()) {
+      grantRights(*direct(), kUser, QStringLiteral("ZNmVorel"), 1, QStringLiteral("all"));
+    } else {
+      direct()->execute(c.undo);
+    }
+    openOnBoth(grpc::StatusCode::OK);
+  }
+
+  // The company chosen on one server is the session's on the other at once: company 2 holds no grant.
+  direct()->execute(
+      QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, INI_EMPR, NOM_EMPR, NIT_EMPR) VALUES (2, 'DOS', "
+                     "'Segunda', 900200)"));
+  direct()->execute(QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('%1', 2)").arg(user));
+  std::vector<db::Variant> company{db::Variant::arrayOf({db::Variant(std::int32_t{2})})};
+  on[0]->invoke(QStringLiteral("AsignaEmpresa"), company);
+  EXPECT_EQ(codeOf([&] { on[1]->open(kTemporal, kCards); }), grpc::StatusCode::PERMISSION_DENIED);
+  company = {db::Variant::arrayOf({db::Variant(std::int32_t{1})})};
+  on[1]->invoke(QStringLiteral("AsignaEmpresa"), company);
+  EXPECT_EQ(codeOf([&] { on[0]->open(kTemporal, kCards); }), grpc::StatusCode::OK);
+
+  // Logged out on one server, the session's next open on the other is refused.
+  on[1]->disconnect();
+  EXPECT_EQ(codeOf([&] { on[0]->open(kTemporal, kCards); }), grpc::StatusCode::UNAUTHENTICATED);
+}
+
 TEST_P(SeveralServersTest, FailedLoginsCountOverAllServers) {
   // Ten failures spread over the servers lock the account on each of them.
   const QString bad = QStringLiteral("Usuario o contraseña no válidos");

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <future>
 #include <thread>
@@ -61,6 +62,31 @@ TEST_P(SignalTest, SigtermStopsTheServerWithinFiveSecondsDuringARunningStatement
   EXPECT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   const QString log = server_.log();
   EXPECT_TRUE(log.contains(QStringLiteral("event=stopped"))) << log.toStdString();
+}
+
+// The log is written off the calls' path: a burst of calls stopped at once by SIGTERM still has every call's line,
+// and the server's last line after them.
+TEST_P(SignalTest, EveryLineOfABurstReachesTheLogWhenTheServerStopsRightAfterIt) {
+  startServer();
+  constexpr int kThreads = 4;
+  constexpr int kOpens = 50;
+  std::vector<std::future<void>> burst;
+  burst.reserve(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    burst.push_back(std::async(std::launch::async, [&] {
+      auto client = loggedInClient();
+      for (int i = 0; i < kOpens; ++i) client->open(QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT 1 AS N"));
+    }));
+  }
+  for (auto& f : burst) f.get();
+  server_.signal(SIGTERM);
+  ASSERT_TRUE(server_.waitForExit(5000));
+  const QStringList lines = server_.log().split(u'\n', Qt::SkipEmptyParts);
+  const auto opens = std::count_if(lines.begin(), lines.end(),
+                                   [](const QString& line) { return line.contains(QStringLiteral("event=open ")); });
+  EXPECT_EQ(opens, kThreads * kOpens);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines.back().contains(QStringLiteral("event=stopped"))) << lines.back().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SignalTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),

@@ -25,6 +25,7 @@ class SuiteTest : public ::testing::TestWithParam<TestEngine> {
   void loadDemo();
 
   Connection& connection() { return *connection_; }
+  Database& database() { return *database_; }
   EngineKind engine() const { return database_->kind(); }
   // The folder the server serves files from.
   const QString& dataDir() const { return settings_.filesDir; }
