@@ -195,6 +195,9 @@ void AppServer::start() {
   d.health = rpc::makeHealthService(std::make_shared<ops::CachedProbe>(
       [databaseUrl] { return ops::probeDatabase(databaseUrl); }, std::chrono::seconds(1)));
   builder.RegisterService(d.health.get());
+  // Clients ping a connection while their calls wait (kKeepaliveMs); more often than gRPC allows by default.
+  builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, kKeepaliveMs / 2);
+  builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
   builder.SetMaxReceiveMessageSize(256 * 1024 * 1024);
   builder.SetMaxSendMessageSize(256 * 1024 * 1024);
   d.server = builder.BuildAndStart();

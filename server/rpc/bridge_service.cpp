@@ -4,6 +4,7 @@
 #include "engines/log.h"
 #include "rpc/app_server.h"
 #include "rpc/service.h"
+#include "wire/server_list.h"
 #include "wire/value_codec.h"
 
 namespace zentio::server::rpc {
@@ -18,9 +19,66 @@ grpc::Status unauthenticated() {
   return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "Unknown or expired session");
 }
 
-constexpr int kDefaultPort = 8211;
-
 }  // namespace
+
+std::unique_ptr<AppServerClient> BridgeService::Remote::clientFor(int index) const {
+  ClientOptions options;
+  options.target = endpoints.at(index);
+  // Only a server on this machine is reached in the clear.
+  options.tls = !isLoopbackListen(options.target);
+  options.caFile = caFile;
+  return std::make_unique<AppServerClient>(options);
+}
+
+void BridgeService::Remote::connect(const QString& computer) {
+  const auto count = static_cast<int>(endpoints.size());
+  for (int index = 0;; ++index) {
+    auto candidate = clientFor(index);
+    try {
+      candidate->connect(QString::fromLatin1(kServerClassId), QString::fromLatin1(kServerProgId), computer);
+    } catch (const AppServerError& e) {
+      // A server that is gone is passed over; any other refusal is the answer.
+      if (!e.serverGone() || index + 1 >= count) throw;
+      continue;
+    }
+    client = std::move(candidate);
+    current = index;
+    return;
+  }
+}
+
+bool BridgeService::Remote::moveToNext() {
+  const auto count = static_cast<int>(endpoints.size());
+  for (int step = 1; step < count; ++step) {
+    const int index = (current + step) % count;
+    auto candidate = clientFor(index);
+    if (!candidate->reachable(kServerProbeMs)) continue;
+    // The servers share the database, where the session lives: the next one continues it.
+    candidate->setToken(client->token());
+    client = std::move(candidate);
+    current = index;
+    logEvent("bridge-failover", {{"target", endpoints.at(index)}});
+    return true;
+  }
+  return false;
+}
+
+template <typename Call>
+auto BridgeService::Remote::withFailover(bool repeatable, Call&& call) {
+  const auto servers = static_cast<int>(endpoints.size());
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return call(*client);
+    } catch (const AppServerError& e) {
+      const bool mayRepeat = repeatable || e.neverSent();
+      if (!e.serverGone() || !mayRepeat || attempt + 1 >= servers || !moveToNext()) {
+        // A call that may have run stays unanswered, but the next one goes to a server that is there.
+        if (e.serverGone() && !mayRepeat && servers > 1) moveToNext();
+        throw;
+      }
+    }
+  }
+}
 
 BridgeService::BridgeService(Database& database, QString caFile) : database_(database), caFile_(std::move(caFile)) {}
 
@@ -70,20 +128,17 @@ grpc::Status BridgeService::Invoke(grpc::ServerContext* context, const appserver
           loadSession(*connection, token, kSessionIdleLimitSeconds, kSessionIdleLimitSeconds);
       if (!session) return unauthenticated();
       if (args.size() < 2) return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "Set_Appserver takes two arguments");
-      QString target = args[1].toDisplayString().trimmed();
-      if (target.isEmpty()) return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "Set_Appserver names no server");
-      if (!target.contains(u':') || target.endsWith(u']')) target += u':' + QString::number(kDefaultPort);
-      ClientOptions options;
-      options.target = target;
-      // Only a server on this machine is reached in the clear.
-      options.tls = !isLoopbackListen(target);
-      options.caFile = caFile_;
+      const QStringList endpoints = serverEndpoints(args[1].toDisplayString());
+      if (endpoints.isEmpty()) {
+        return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "Set_Appserver names no server");
+      }
       auto remote = std::make_shared<Remote>();
-      remote->client = std::make_unique<AppServerClient>(options);
-      remote->client->connect(QString::fromLatin1(kServerClassId), QString::fromLatin1(kServerProgId),
-                              session->computer);
+      remote->endpoints = endpoints;
+      remote->caFile = caFile_;
+      remote->connect(session->computer);
+      const QString target = endpoints.join(u',');
       session->bridgeKind = args[0].toDisplayString();
-      session->bridgeTarget = target;
+      session->bridgeTarget = target.left(100);
       saveSession(*connection, *session);
       {
         std::lock_guard lock(mutex_);
@@ -104,7 +159,8 @@ grpc::Status BridgeService::Invoke(grpc::ServerContext* context, const appserver
   if (!status.ok()) return status;
   try {
     std::lock_guard lock(remote->mutex);
-    const db::Variant result = remote->client->invoke(method, args);
+    const db::Variant result = remote->withFailover(
+        repeatableMethod(method), [&](AppServerClient& client) { return client.invoke(method, args); });
     toWire(result, reply->mutable_result());
     for (const db::Variant& v : args) toWire(v, reply->add_args());
     return grpc::Status::OK;
@@ -122,7 +178,11 @@ grpc::Status BridgeService::OpenProvider(grpc::ServerContext* context, const app
   for (const appserver::Parameter& p : request->params()) params.push_back(fromWire(p));
   try {
     std::lock_guard lock(remote->mutex);
-    toWire(remote->client->open(text(request->provider()), text(request->statement()), params), reply);
+    toWire(remote->withFailover(true,
+                                [&](AppServerClient& client) {
+                                  return client.open(text(request->provider()), text(request->statement()), params);
+                                }),
+           reply);
     return grpc::Status::OK;
   } catch (const AppServerError& e) {
     return statusOf(e);
@@ -139,9 +199,11 @@ grpc::Status BridgeService::ApplyUpdates(grpc::ServerContext* context, const app
   try {
     std::lock_guard lock(remote->mutex);
     std::vector<RefreshedRow> refreshed;
-    const std::vector<RecordError> errors =
-        remote->client->apply(text(request->provider()), text(request->statement()), records, request->max_errors(),
-                              &refreshed, text(request->request_id()));
+    // Made again elsewhere only when it never left: the module asks after one that may have run by its id.
+    const std::vector<RecordError> errors = remote->withFailover(false, [&](AppServerClient& client) {
+      return client.apply(text(request->provider()), text(request->statement()), records, request->max_errors(),
+                          &refreshed, text(request->request_id()));
+    });
     toWire(errors, refreshed, reply);
     return grpc::Status::OK;
   } catch (const AppServerError& e) {
@@ -157,7 +219,9 @@ grpc::Status BridgeService::ApplyOutcome(grpc::ServerContext* context, const app
   try {
     std::lock_guard lock(remote->mutex);
     std::vector<RefreshedRow> refreshed;
-    const bool applied = remote->client->applyOutcome(text(request->request_id()), &refreshed, 30);
+    const bool applied = remote->withFailover(true, [&](AppServerClient& client) {
+      return client.applyOutcome(text(request->request_id()), &refreshed, 30);
+    });
     reply->set_applied(applied);
     if (applied) toWire({}, refreshed, reply->mutable_reply());
     return grpc::Status::OK;

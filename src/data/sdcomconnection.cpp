@@ -5,8 +5,8 @@
 #include "util/strings.h"
 #include "wire/app_server_client.h"
 #include "wire/server_identity.h"
+#include "wire/server_list.h"
 
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -70,31 +70,6 @@ void takeRefreshed(std::vector<server::RefreshedRow>& rows, std::vector<db::Refr
     for (server::FieldValue& value : row.values) record.values.emplace_back(value.name, std::move(value.value));
     refreshed.push_back(std::move(record));
   }
-}
-
-// "host:port" and "[v6]:port" name their port; a bare host or v6 address takes the default one.
-QString endpointOf(const QString& computer) {
-  const QString port = QString::number(kDefaultServerPort);
-  if (computer.startsWith(QLatin1Char('[')))
-    return computer.contains(QLatin1String("]:")) ? computer : computer + QLatin1Char(':') + port;
-  const qsizetype colons = computer.count(QLatin1Char(':'));
-  if (colons == 1) return computer;
-  if (colons > 1) return QLatin1Char('[') + computer + QLatin1String("]:") + port;
-  return computer + QLatin1Char(':') + port;
-}
-
-// How long a server is given to accept a connection when the session moves to it.
-constexpr int kServerProbeMs = 2000;
-
-// Methods that change nothing but the session, so that making them again on another server is harmless.
-bool repeatableMethod(const QString& method) {
-  static const QStringList methods = {QStringLiteral("Set_Appserver"),
-                                      QStringLiteral("AsignaEmpresa"),
-                                      QStringLiteral("ActualizarSalidas"),
-                                      QStringLiteral("BuscarFechaServidor"),
-                                      QStringLiteral("BuscarPathProgramaArreglo"),
-                                      QStringLiteral("LeerClaveBuzon")};
-  return methods.contains(method, Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -182,11 +157,7 @@ void SDCOMConnection::setComputerName(const QString& name) {
 }
 
 QStringList SDCOMConnection::endpoints() const {
-  QStringList all;
-  for (const QString& part : computerName_.split(QRegularExpression(QStringLiteral("[,;]")))) {
-    const QString computer = util::trim(part);
-    if (!computer.isEmpty()) all << endpointOf(computer);
-  }
+  QStringList all = server::serverEndpoints(computerName_, kDefaultServerPort);
   if (all.isEmpty()) all << QStringLiteral("%1:%2").arg(QLatin1String(kLocalServerHost)).arg(kDefaultServerPort);
   return all;
 }
@@ -233,7 +204,7 @@ bool SDCOMConnection::moveToNextServer() {
   for (int step = 1; step < count; ++step) {
     const int index = (current_ + step) % count;
     auto client = clientFor(all.at(index));
-    if (!client->reachable(kServerProbeMs)) continue;
+    if (!client->reachable(server::kServerProbeMs)) continue;
     // Sessions live in the database the servers share: the next server continues this one.
     client->setToken(token);
     client_ = std::move(client);
@@ -309,7 +280,7 @@ AppServerDispatch& SDCOMConnection::appServer() {
 db::Variant SDCOMConnection::call(const QString& method, std::vector<db::Variant>& args) {
   ensureConnected();
   try {
-    return withFailover(repeatableMethod(method),
+    return withFailover(server::repeatableMethod(method),
                         [&](server::AppServerClient& client) { return client.invoke(method, args); });
   } catch (const server::AppServerError& e) {
     throw EAppServerError(e.message());

@@ -119,6 +119,13 @@ AppServerClient::AppServerClient(const ClientOptions& options) : impl_(std::make
   grpc::ChannelArguments arguments;
   arguments.SetMaxReceiveMessageSize(256 * 1024 * 1024);
   arguments.SetMaxSendMessageSize(256 * 1024 * 1024);
+  // While a call waits, the connection is pinged: a server host that left the network (or a process that stopped
+  // answering) ends the call as UNAVAILABLE within seconds, where the connection can move to another server, instead
+  // of at the call's deadline.
+  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kKeepaliveMs);
+  arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, kKeepaliveMs);
+  arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 0);
+  arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
   impl_->channel = grpc::CreateCustomChannel(options.target.toStdString(), credentials, arguments);
   impl_->stub = appserver::AppServer::NewStub(impl_->channel);
 }

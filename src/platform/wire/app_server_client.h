@@ -16,6 +16,10 @@
 
 namespace zentio::server {
 
+// How often a waiting call's connection is pinged, and how long an answer to the ping may take. The server accepts
+// pings this often (see AppServer).
+inline constexpr int kKeepaliveMs = 5000;
+
 struct ClientOptions {
   QString target;  // host:port
   bool tls = false;

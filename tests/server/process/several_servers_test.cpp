@@ -11,15 +11,19 @@
 #include "db/client_dataset.h"
 #include "db/db_errors.h"
 #include "rpc/app_server.h"
+#include "support/login.h"
+#include "support/ports.h"
 #include "util/exceptions.h"
 
 #include <grpcpp/support/status_code_enum.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUuid>
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -389,6 +393,25 @@ TEST_P(FailoverTest, WorkGoesOnWhenItsServerIsKilledInTheMiddle) {
   EXPECT_EQ(cards_.recordCount(), kSteps);
 }
 
+// A server host that leaves the network answers nothing, not even a refusal: its process stopped (SIGSTOP) is the
+// same to its clients. The connection's pings find it gone within seconds, far from the call's two-minute deadline,
+// and the open goes on on the next server.
+TEST_P(FailoverTest, AServerThatStopsAnsweringIsLeftWithinSecondsNotAtTheDeadline) {
+  connectToAll();
+  if (HasFatalFailure()) return;
+  struct Resume {
+    ServerProcess& server;
+    ~Resume() { server.signal(SIGCONT); }
+  } resume{server(0)};
+  server(0).signal(SIGSTOP);
+  QElapsedTimer timer;
+  timer.start();
+  cards_.close();
+  EXPECT_NO_THROW(cards_.open());
+  EXPECT_LT(timer.elapsed(), 30000) << "the stopped server was noticed only at the deadline";
+  EXPECT_EQ(connection_.currentEndpoint(), server(1).target());
+}
+
 // A call that changes data and may have reached the server that went away is not made again (only the server could
 // say whether it ran): it raises, and the next call goes to a server that is there.
 TEST_P(FailoverTest, ACallThatMayHaveRunIsNotMadeAgainButTheNextGoesOn) {
@@ -445,6 +468,63 @@ TEST_P(FailoverTest, ASessionNoServerCanTakeOverAsksForANewLogin) {
   EXPECT_NO_THROW(cards_.open());
   EXPECT_EQ(logins, 1);
   EXPECT_EQ(connection_.currentEndpoint(), server(2).target());
+}
+
+// The bridge given the list of servers: it passes over one that is gone, and when the one in use is killed its
+// session goes on on the next, the same as the module's own connection.
+TEST_P(SeveralServersTest, TheBridgeFailsOverThroughTheListSetAppserverGives) {
+  AppServerOptions options;
+  options.databaseUrl = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("bridge.db"));
+  options.listen = QStringLiteral("127.0.0.1:0");
+  options.bridge = true;
+  AppServer bridge(options);
+  bridge.start();
+  ClientOptions clientOptions;
+  clientOptions.target = QStringLiteral("127.0.0.1:%1").arg(bridge.port());
+  clientOptions.timeoutSeconds = 20;
+  AppServerClient client(clientOptions);
+  client.connect(QString::fromLatin1(kBridgeClassId), QString::fromLatin1(kBridgeProgId), QStringLiteral("PC"));
+  const QString gone = QStringLiteral("127.0.0.1:%1").arg(support::freeLoopbackPort());
+  std::vector<db::Variant> set = {
+      QStringLiteral("SOCKET"),
+      QStringLiteral("%1, %2; %3,%4").arg(gone, server(0).target(), server(1).target(), server(2).target())};
+  client.invoke(QStringLiteral("Set_Appserver"), set);
+  std::vector<db::Variant> login = support::programLoginArgs(
+      {.user = kUser, .password = password_, .type = QStringLiteral("D"), .protocol = QStringLiteral("SOCKET")});
+  client.invoke(QStringLiteral("ProgramLogin"), login);
+  ASSERT_TRUE(login[1].isArray());
+  ASSERT_FALSE(login[1].at(4).toBool()) << login[1].at(3).toString().toStdString();
+  EXPECT_EQ(client.open(kTemporal, kCards).rows.size(), 0u);
+
+  // The open is made again on the next server; the session needs no new login there.
+  server(0).kill();
+  EXPECT_EQ(codeOf([&] { client.open(kTemporal, kCards); }), grpc::StatusCode::OK);
+  EXPECT_TRUE(client.apply(kTemporal, kCards, {cardInsert(601, QStringLiteral("PUENTE"))}).empty());
+  EXPECT_EQ(cardsOf(601), 1);
+
+  // A change that may have run is not made again: it fails, and the next call goes to the server after. (One the
+  // killed server's connection never took, gRPC having seen it closed first, is made there at once.)
+  direct()->execute(QStringLiteral(
+      "INSERT INTO NM_VOREL (COD_EMPR, COD_EMPL, RMT_SOLI, TIP_REGI, NOM_EMPL) VALUES (1, 602, 1, 'E', 'ANA')"));
+  const auto numberCard = [&] {
+    std::vector<db::Variant> args = {
+        db::Variant::arrayOf({QStringLiteral("UPDATE NM_VOREL SET NRO_CARN = 9 WHERE COD_EMPR = 1 AND COD_EMPL = 602 "
+                                             "AND RMT_SOLI = 1 AND NRO_CARN IS NULL")}),
+        db::Variant(), QString()};
+    return client.invoke(QStringLiteral("EjecutarSQL"), args).toInt();
+  };
+  server(1).kill();
+  int numbered = 0;
+  const grpc::StatusCode first = codeOf([&] { numbered = numberCard(); });
+  if (first == grpc::StatusCode::UNAVAILABLE) {
+    numbered = numberCard();
+  } else {
+    EXPECT_EQ(first, grpc::StatusCode::OK);
+  }
+  EXPECT_EQ(numbered, 1);
+  EXPECT_EQ(count(QStringLiteral("SELECT 1 FROM NM_VOREL WHERE NRO_CARN = 9")), 1);
+  client.disconnect();
+  bridge.shutdown();
 }
 
 // Servers share only a database that several processes can serve: PostgreSQL.
