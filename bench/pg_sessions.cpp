@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -168,7 +169,8 @@ double pgbench(const QString& url) {
   return tps.hasMatch() ? tps.captured(1).toDouble() : -1;
 }
 
-int run() {
+// "server" as the only argument measures the server alone (for a profiler).
+int run(bool serverOnly) {
   QString cluster = qEnvironmentVariable("ZENTIO_BENCH_PG_URL");
   if (cluster.isEmpty()) cluster = qEnvironmentVariable("ZENTIO_TEST_PG_URL");
   if (cluster.isEmpty()) {
@@ -210,6 +212,11 @@ int run() {
     };
   });
 
+  if (serverOnly) {
+    std::printf("32 sessions on PostgreSQL, one-row opens: server %.0f/s\n", opens);
+    server.shutdown();
+    return 0;
+  }
   zentio::bench::EchoServer echoServer;
   const double echoes = throughput([&](int) {
     auto client = std::make_shared<zentio::bench::EchoClient>(echoServer.port());
@@ -251,9 +258,9 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    return run();
+    return run(argc > 1 && std::string(argv[1]) == "server");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_sessions: %s\n", e.what());
   }
