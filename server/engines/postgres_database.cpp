@@ -755,14 +755,31 @@ class PgWatch final : public ChangeWatch {
  private:
   void run() {
     while (!stop_) {
-      PGconn* conn = PQconnectdb(url_.toUtf8().constData());
-      if (PQstatus(conn) == CONNECTION_OK) {
+      if (PGconn* conn = connect()) {
         Result res(PQexec(conn, listen_.constData()));
         if (PQresultStatus(res.get()) == PGRES_COMMAND_OK) hear(conn);
+        PQfinish(conn);
       }
-      PQfinish(conn);
       for (int i = 0; i < 10 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+  }
+  // Connects without blocking: a database host that is unreachable would otherwise hold the watch, and so the
+  // server's stop, for as long as the system's connect timeout.
+  PGconn* connect() {
+    PGconn* conn = PQconnectStart(url_.toUtf8().constData());
+    if (!conn) return nullptr;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (!stop_ && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED && PQstatus(conn) != CONNECTION_BAD) {
+      pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+      const int ready = ::poll(&fd, 1, 200);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready > 0) state = PQconnectPoll(conn);
+    }
+    if (state != PGRES_POLLING_OK) {
+      PQfinish(conn);
+      return nullptr;
+    }
+    return conn;
   }
   // Until the connection fails or the watch ends.
   void hear(PGconn* conn) {
