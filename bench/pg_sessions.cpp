@@ -5,8 +5,8 @@
 // ZENTIO_TEST_PG_URL (a superuser URL; a database of its own is made and dropped).
 
 #include "auth/users.h"
-#include "core/database.h"
-#include "core/log.h"
+#include "engines/database.h"
+#include "engines/log.h"
 #include "rpc/app_server.h"
 #include "rpc/open_reply_encoder.h"
 #include "schema/pg_security.h"
@@ -66,7 +66,7 @@ struct BenchDatabase {
     url.setUserName(QStringLiteral("zentio_server"));
     url.setPassword(QString());
     serverUrl = url.toString();
-    schema::setUpPostgresRoles(databaseAdmin, serverUrl, QString::fromLatin1(schema::kPgDefaultClientRole));
+    schema::setUpPostgresRoles(databaseAdmin, serverUrl, QString::fromLatin1(kPgDefaultClientRole));
   }
   ~BenchDatabase() {
     try {

@@ -4,8 +4,8 @@
 #include "suite_fixture.h"
 
 #include "auth/session_cache.h"
+#include "auth/session_store.h"
 #include "auth/users.h"
-#include "core/session_store.h"
 #include "schema/change_generation.h"
 
 #include <QDeadlineTimer>
