@@ -9,6 +9,7 @@
 #include "engines/dialect.h"
 #include "wire/query_result.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +88,12 @@ class Connection {
   virtual void setClientPolicy(const ClientPolicy* policy) = 0;
   // How this connection's engine writes what differs between the engines.
   virtual const Dialect& dialect() const = 0;
+  // From beginRowImages until endRowImages, every row of `tables` (upper case) that a client statement of this
+  // connection updates or deletes is kept as it was in the server's ZN_IMAGE under `change`, in the statement's
+  // own transaction, for the change to be undone: SQLite from its pre-update hook, PostgreSQL by each table's
+  // row trigger. endRowImages returns the number of rows kept and fails when one could not be kept.
+  virtual void beginRowImages(const QString& change, const QSet<QString>& tables) = 0;
+  virtual std::int64_t endRowImages() = 0;
 };
 
 // Runs a client's statements under a policy for the scope's lifetime.

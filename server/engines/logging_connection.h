@@ -19,6 +19,10 @@ class LoggingConnection : public Connection {
   const Dialect& dialect() const override { return inner_.dialect(); }
   void setClientPolicy(const ClientPolicy* policy) override { inner_.setClientPolicy(policy); }
   QStringList primaryKey(const QString& table) override { return inner_.primaryKey(table); }
+  void beginRowImages(const QString& change, const QSet<QString>& tables) override {
+    inner_.beginRowImages(change, tables);
+  }
+  std::int64_t endRowImages() override { return inner_.endRowImages(); }
   void queryInto(const QString& sql, const std::vector<Param>& params, RowSink& sink) override;
   QueryResult insertReturning(const QString& table, const QString& insertSql,
                               const std::vector<Param>& params) override;

@@ -412,6 +412,20 @@ class PgConnection : public Connection {
   // The client role is taken with each statement under the policy, in that statement's round trip.
   void setClientPolicy(const ClientPolicy* policy) override { policy_ = policy; }
 
+  // The tables' row triggers keep the images while the transaction's setting names the change.
+  void beginRowImages(const QString& change, const QSet<QString>&) override {
+    query(QStringLiteral("SELECT set_config('zentio.cambio', :IDE_CAMB, true)"),
+          {{QStringLiteral("IDE_CAMB"), db::Variant(change), db::FieldType::String}});
+    imageChange_ = change;
+  }
+  std::int64_t endRowImages() override {
+    query(QStringLiteral("SELECT set_config('zentio.cambio', '', true)"), {});
+    const QueryResult kept = query(QStringLiteral("SELECT COUNT(*) FROM %1.zn_image WHERE ide_camb = :IDE_CAMB")
+                                       .arg(QLatin1String(kPgServerSchema)),
+                                   {{QStringLiteral("IDE_CAMB"), db::Variant(imageChange_), db::FieldType::String}});
+    return kept.rows.empty() || kept.rows.front().empty() ? 0 : kept.rows.front().front().toInt64();
+  }
+
   QStringList primaryKey(const QString& table) override {
     const char* sql =
         "SELECT upper(a.attname) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
@@ -735,6 +749,7 @@ class PgConnection : public Connection {
   const ClientPolicy* policy_ = nullptr;
   bool readOnlyWanted_ = false;
   bool readOnlyApplied_ = false;
+  QString imageChange_;
   bool clientRoleSet_ = false;  // this transaction took the client role and has not given it back
 };
 

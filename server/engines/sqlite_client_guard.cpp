@@ -1,5 +1,7 @@
 #include "engines/sqlite_client_guard.h"
 
+#include "engines/sqlite_row_images.h"
+
 // The system library is built with the pre-update hook; its header declares it only on request.
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
@@ -208,6 +210,8 @@ int SqliteClientGuard::decide(int action, const char* a, const char* b, const ch
       if (policy.use != StatementUse::Write || !mainSchema || !policy.writeTables.contains(table)) {
         return refuse(Reason::Write, QStringLiteral("La sentencia no puede modificar la tabla %1").arg(table));
       }
+      // The before-images read after an update only the columns the statement or its triggers assign.
+      if (action == SQLITE_UPDATE && images_ && b != nullptr) images_->assigned(a, b);
       // Changes are never written inside a view or a table expression, so here the fourth argument is one of the
       // schema's triggers (a client cannot create one): its own kind of change follows from the statement's.
       if (inner != nullptr) return SQLITE_OK;
@@ -234,6 +238,7 @@ int SqliteClientGuard::decide(int action, const char* a, const char* b, const ch
 void SqliteClientGuard::preupdate(void* self, sqlite3* db, int op, const char*, const char* table, long long,
                                   long long) {
   auto* guard = static_cast<SqliteClientGuard*>(self);
+  if (guard->policy_ && guard->images_ && !guard->denied_) guard->images_->record(db, op, table);
   if (!guard->policy_ || !guard->policy_->companies || guard->denied_) return;
   const auto it = guard->companyColumns_.constFind(upperName(table));
   if (it == guard->companyColumns_.constEnd() || it.value() < 0) return;

@@ -17,6 +17,8 @@ struct sqlite3;
 
 namespace zentio::server {
 
+class SqliteRowImageRecorder;
+
 class SqliteClientGuard {
  public:
   explicit SqliteClientGuard(sqlite3* db) : db_(db) {}
@@ -45,6 +47,8 @@ class SqliteClientGuard {
   // While the engine waits for a lock: false once the statement's deadline has passed (the wait then ends and the
   // statement fails as timed out). Always true when no policy is installed.
   bool mayWaitForLock();
+  // While set, every row the client statements update or delete is handed to the recorder too (before-images).
+  void setImageRecorder(SqliteRowImageRecorder* recorder) { images_ = recorder; }
 
  private:
   static int authorize(void* self, int action, const char* a, const char* b, const char* database, const char* inner);
@@ -57,6 +61,7 @@ class SqliteClientGuard {
 
   sqlite3* db_;
   const ClientPolicy* policy_ = nullptr;
+  SqliteRowImageRecorder* images_ = nullptr;
   QHash<QString, int> companyColumns_;
   QSet<QString> storedNames_;
   std::chrono::steady_clock::time_point deadline_;

@@ -5,11 +5,14 @@
 #include "engines/sqlite_client_guard.h"
 #include "engines/sqlite_database_p.h"
 #include "engines/sqlite_functions.h"
+#include "engines/sqlite_row_images.h"
 
 #include <sqlite3.h>
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -165,6 +168,7 @@ class SqliteConnection : public Connection {
       run("PRAGMA foreign_keys=ON");
       // The suite's statements need UPPER over numbers and non-ASCII letters on every connection.
       if (installSqliteFunctions(db_) != SQLITE_OK) fail(QStringLiteral("installing the suite's functions"));
+      if (installRowHashFunction(db_) != SQLITE_OK) fail(QStringLiteral("installing the row hash"));
     } catch (...) {
       sqlite3_close(db_);
       db_ = nullptr;
@@ -300,6 +304,36 @@ class SqliteConnection : public Connection {
     guard_->install(*policy, std::move(companyColumns), storedNames_);
   }
 
+  void beginRowImages(const QString& change, const QSet<QString>& tables) override {
+    QHash<QString, ImageTable> shapes;
+    for (const QString& table : tables) shapes.insert(table.toUpper(), imageTable(table));
+    images_ = std::make_unique<SqliteRowImageRecorder>(std::move(shapes));
+    imageChange_ = change;
+    guard_->setImageRecorder(images_.get());
+  }
+
+  // The images go to ZN_IMAGE as the server's own rows, once the client's statements are done.
+  std::int64_t endRowImages() override {
+    guard_->setImageRecorder(nullptr);
+    if (!images_) return 0;
+    const std::unique_ptr<SqliteRowImageRecorder> recorder = std::move(images_);
+    if (recorder->failed()) {
+      throw SqlError(QStringLiteral("No se pudo guardar la imagen previa de un registro cambiado"), QString());
+    }
+    const std::int64_t rows = recorder->rows();
+    std::int64_t number = 0;
+    for (const PackedChunk& chunk : recorder->take()) {
+      execute(QStringLiteral("INSERT INTO ZN_IMAGE (IDE_CAMB, NUM_IMAG, TAB_IMAG, TIP_IMAG, DAT_IMAG) "
+                             "VALUES (:IDE_CAMB, :NUM_IMAG, :TAB_IMAG, :TIP_IMAG, :DAT_IMAG)"),
+              {{QStringLiteral("IDE_CAMB"), db::Variant(imageChange_), db::FieldType::String},
+               {QStringLiteral("NUM_IMAG"), db::Variant(++number), db::FieldType::LargeInt},
+               {QStringLiteral("TAB_IMAG"), db::Variant(chunk.table), db::FieldType::String},
+               {QStringLiteral("TIP_IMAG"), db::Variant(QString(QLatin1Char(chunk.kind))), db::FieldType::String},
+               {QStringLiteral("DAT_IMAG"), db::Variant(chunk.bytes), db::FieldType::Blob}});
+    }
+    return rows;
+  }
+
   bool healthy() const { return sqlite3_get_autocommit(db_) != 0; }
   // From any thread: the statement running now ends with SQLITE_INTERRUPT.
   void interrupt() {
@@ -308,6 +342,8 @@ class SqliteConnection : public Connection {
   }
   void reset() {
     stopping_ = false;
+    guard_->setImageRecorder(nullptr);
+    images_.reset();
     guard_->uninstall();
     if (!healthy()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (readOnly_) setReadOnly(false);
@@ -373,6 +409,22 @@ class SqliteConnection : public Connection {
   [[noreturn]] void fail(const QString& sql) {
     if (guard_ && guard_->active()) guard_->throwIfCaused();
     throw SqlError(QString::fromUtf8(sqlite3_errmsg(db_)), sql);
+  }
+
+  ImageTable imageTable(const QString& table) {
+    ImageTable shape;
+    shape.name = table.toUpper();
+    Statement stmt = prepare(QStringLiteral("SELECT cid, upper(name), pk FROM pragma_table_info(?1) ORDER BY cid"),
+                             {Param{QStringLiteral("1"), table, db::FieldType::Unknown}}, false);
+    std::vector<std::pair<int, int>> key;  // (position in the key, column)
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+      shape.columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)));
+      const int pk = sqlite3_column_int(stmt.get(), 2);
+      if (pk > 0) key.emplace_back(pk, sqlite3_column_int(stmt.get(), 0));
+    }
+    std::sort(key.begin(), key.end());
+    for (const auto& [order, column] : key) shape.key.push_back(column);
+    return shape;
   }
 
   int companyColumn(const QString& table) {
@@ -493,6 +545,8 @@ class SqliteConnection : public Connection {
   std::chrono::steady_clock::time_point busySince_;
   bool readOnly_ = false;
   std::unique_ptr<SqliteClientGuard> guard_;
+  std::unique_ptr<SqliteRowImageRecorder> images_;
+  QString imageChange_;
   QHash<QString, int> companyColumns_;  // COD_EMPR's column index by table, -1 for none
   QSet<QString> storedNames_;           // the database's tables and views, upper case
 };

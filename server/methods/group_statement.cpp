@@ -3,10 +3,15 @@
 #include "auth/client_limits.h"
 #include "auth/rights.h"
 #include "auth/table_access.h"
+#include "engines/log.h"
 #include "engines/sql_text.h"
+#include "methods/group_changes.h"
 #include "methods/method_support.h"
+#include "util/scope_exit.h"
 
 #include <QRegularExpression>
+
+#include <csignal>
 
 #include <limits>
 #include <map>
@@ -47,6 +52,14 @@ const char* const kCardNumbering =
     "^\\s*UPDATE\\s+NM_VOREL\\s+SET\\s+NRO_CARN\\s*=\\s*(-?\\d+)\\s+WHERE\\s+COD_EMPR\\s*=\\s*(-?\\d+)\\s+AND\\s+"
     "COD_EMPL\\s*=\\s*(-?\\d+(?:\\.\\d+)?(?:[eE][+-]?\\d+)?)\\s+AND\\s+RMT_SOLI\\s*=\\s*(-?\\d+)\\s+AND\\s+"
     "NRO_CARN\\s+IS\\s+NULL\\s*;?\\s*$";
+
+// Where a test has the server end itself as a crash would: after the group statement ran, before its commit.
+void faultPoint(const ServerSettings& settings, const char* point) {
+  if (settings.faultPoint == QLatin1String(point)) {
+    logEvent("fault-point", {{"point", QString::fromLatin1(point)}});
+    std::raise(SIGKILL);
+  }
+}
 
 StatementOutcome refused(const QString& message) {
   return {false, 0, message};
@@ -205,11 +218,33 @@ StatementOutcome runGroup(CallContext& context, const db::Variant& request, bool
     const std::vector<Param> params = bindByPosition(context, bound.names, request);
     Transaction transaction(context.connection);
     std::int64_t rows = 0;
+    // A kept change keeps the before-images of its rows, to be undone; a count keeps nothing.
+    const QString change = keep ? newGroupChangeId() : QString();
+    bool imagesOpen = keep;
+    if (keep) context.connection.beginRowImages(change, policy.writeTables);
+    const util::ScopeExit endImages([&] {
+      if (!imagesOpen) return;
+      try {
+        context.connection.endRowImages();
+      } catch (...) {
+      }
+    });
     {
       ClientStatementScope client(context.connection, policy);
       rows = context.connection.execute(statement, params);
     }
-    if (keep) transaction.commit();
+    if (keep) {
+      imagesOpen = false;
+      if (context.connection.endRowImages() < rows) {
+        return refused(
+            QStringLiteral("No se pudo guardar la imagen previa de todos los registros: no se cambió "
+                           "ninguno"));
+      }
+      // A statement that changed no row is no change: nothing to log or undo, the last change stays the last.
+      if (rows > 0) recordGroupChange(context, change, original, rows);
+      faultPoint(context.settings, "group-before-commit");
+      transaction.commit();
+    }
     return {true, rows, QString()};
   } catch (const StatementDenied& error) {
     return refused(groupRefusal(error));

@@ -3,6 +3,7 @@
 #include "auth/user_directory.h"
 #include "engines/log.h"
 #include "methods/export_log.h"
+#include "methods/group_changes.h"
 #include "methods/group_statement.h"
 #include "methods/mailbox_secret.h"
 #include "methods/method_support.h"
@@ -83,6 +84,34 @@ db::Variant contarSql(CallContext& context, std::vector<db::Variant>& args) {
   return db::Variant(static_cast<std::int32_t>(outcome.ok ? 1 : 0));
 }
 
+// UltimoCambioGrupo(out answer, out message) -> 1 with the session user's last group change in the session's
+// program and company that can be undone, as [id, kind "D" or "E", table, rows, time, statement]; 0 with the reason
+// when there is none.
+db::Variant ultimoCambioGrupo(CallContext& context, std::vector<db::Variant>& args) {
+  argument(args, 1, "UltimoCambioGrupo");
+  const std::optional<methods::GroupChange> change = methods::lastGroupChange(context);
+  if (!change || change->state != QLatin1String("A")) {
+    args[0] = db::Variant();
+    args[1] = db::Variant(QStringLiteral("No hay un cambio en grupo suyo que deshacer en este programa y empresa."));
+    return db::Variant(static_cast<std::int32_t>(0));
+  }
+  args[0] =
+      db::Variant::arrayOf({db::Variant(change->id), db::Variant(change->kind), db::Variant(change->table),
+                            db::Variant(change->rows), db::Variant(change->time), db::Variant(change->statement)});
+  args[1] = db::Variant(QString());
+  return db::Variant(static_cast<std::int32_t>(1));
+}
+
+// DeshacerCambioGrupo(id, out rows, out message) -> 1 with the rows restored; 0 with the reason, nothing changed.
+db::Variant deshacerCambioGrupo(CallContext& context, std::vector<db::Variant>& args) {
+  const QString id = argument(args, 0, "DeshacerCambioGrupo").toDisplayString().trimmed();
+  argument(args, 2, "DeshacerCambioGrupo");
+  const methods::UndoOutcome outcome = methods::undoLastGroupChange(context, id);
+  args[1] = outcome.ok ? db::Variant(outcome.rows) : db::Variant();
+  args[2] = db::Variant(outcome.message);
+  return db::Variant(static_cast<std::int32_t>(outcome.ok ? 1 : 0));
+}
+
 // Generic(request, out answer) -> status.
 db::Variant generic(CallContext& context, std::vector<db::Variant>& args) {
   const db::Variant request = argument(args, 0, "Generic");
@@ -125,6 +154,8 @@ void registerSuiteMethods(MethodRegistry& registry) {
   registry.add(QStringLiteral("ActualizarSalidas"), actualizarSalidas);
   registry.add(QStringLiteral("EjecutarSQL"), ejecutarSql);
   registry.add(QStringLiteral("ContarSQL"), contarSql);
+  registry.add(QStringLiteral("UltimoCambioGrupo"), ultimoCambioGrupo);
+  registry.add(QStringLiteral("DeshacerCambioGrupo"), deshacerCambioGrupo);
   registry.add(QStringLiteral("Generic"), generic);
   registry.add(QStringLiteral("BuscarPathProgramaArreglo"), buscarPathProgramaArreglo);
   registerMailboxMethods(registry);

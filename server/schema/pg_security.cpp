@@ -14,7 +14,7 @@ namespace zentio::server::schema {
 namespace {
 
 const char* const kServerTables[] = {"zn_clave", "zn_permi", "zn_confi", "zn_sesion",
-                                     "zn_inten", "zn_aplic", "zn_expor"};
+                                     "zn_inten", "zn_aplic", "zn_expor", "zn_cambi"};
 
 // Functions no client statement may call: changing a setting (the session's role and identity are settings), running
 // text as SQL, sleeping, locks that outlive the call on a pooled connection, and large objects (stored outside every
@@ -54,6 +54,29 @@ const char* const kWriteListFunction =
     "          WHEN 'UPDATE' THEN 'modificar' ELSE 'borrar' END, upper(TG_TABLE_NAME)), "
     "        DETAIL = CASE WHEN listed THEN 'zentio:' || TG_OP ELSE 'zentio:tabla' END; "
     "    END IF; "
+    "  END IF; "
+    "  RETURN NULL; "
+    "END $f$";
+
+// The before-image of each row a group change updates or deletes, while the server's transaction setting names
+// the change: the row as it was, its key (the trigger's arguments name the key columns) after an update or before
+// a delete, and after an update the hash of the row as it became, which tells at undo whether it changed since.
+// Runs as its owner, the server's role, so the client role's statement writes the image without seeing the table.
+const char* const kImageFunction =
+    "CREATE OR REPLACE FUNCTION zentio.zn_imagen_grupo() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+    "SET search_path = pg_catalog, pg_temp AS $f$ "
+    "DECLARE antes jsonb := to_jsonb(OLD); despues jsonb; "
+    "BEGIN "
+    "  IF TG_OP = 'UPDATE' THEN "
+    "    despues := to_jsonb(NEW); "
+    "    INSERT INTO zentio.zn_image (ide_camb, num_imag, tab_imag, tip_imag, ant_imag, cla_imag, hue_imag) "
+    "    VALUES (current_setting('zentio.cambio'), nextval('zentio.zn_image_num'), upper(TG_TABLE_NAME), 'U', antes, "
+    "      (SELECT COALESCE(jsonb_object_agg(k, despues -> k), '{}'::jsonb) FROM unnest(TG_ARGV) AS k), "
+    "      md5(despues::text)); "
+    "  ELSE "
+    "    INSERT INTO zentio.zn_image (ide_camb, num_imag, tab_imag, tip_imag, ant_imag, cla_imag) "
+    "    VALUES (current_setting('zentio.cambio'), nextval('zentio.zn_image_num'), upper(TG_TABLE_NAME), 'D', antes, "
+    "      (SELECT COALESCE(jsonb_object_agg(k, antes -> k), '{}'::jsonb) FROM unnest(TG_ARGV) AS k)); "
     "  END IF; "
     "  RETURN NULL; "
     "END $f$";
@@ -233,6 +256,16 @@ void movePostgresServerTables(Connection& connection) {
   }
 }
 
+void createPostgresImageStore(Connection& connection) {
+  connection.execute(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS zentio.zn_image (ide_camb VARCHAR(40) NOT NULL, num_imag BIGINT NOT "
+                     "NULL, tab_imag VARCHAR(30) NOT NULL, tip_imag VARCHAR(1) NOT NULL, ant_imag JSONB, cla_imag "
+                     "JSONB, hue_imag TEXT, PRIMARY KEY (ide_camb, num_imag))"));
+  connection.execute(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS zentio.zn_image_num"));
+  connection.execute(QString::fromLatin1(kImageFunction));
+  connection.execute(QStringLiteral("REVOKE ALL ON FUNCTION zentio.zn_imagen_grupo() FROM PUBLIC"));
+}
+
 void applyPostgresClientRights(Connection& connection) {
   const QString client = clientRoleOf(connection);
   if (client.isEmpty()) return;
@@ -261,6 +294,17 @@ void applyPostgresClientRights(Connection& connection) {
       connection.execute(QStringLiteral("CREATE TRIGGER zentio_lista_escritura BEFORE INSERT OR UPDATE OR DELETE ON "
                                         "%1 FOR EACH STATEMENT EXECUTE FUNCTION %2.zn_lista_escritura()")
                              .arg(qualified, QLatin1String(kPgServerSchema)));
+    }
+    if (exists(connection, QStringLiteral("SELECT to_regclass('zentio.zn_image') IS NOT NULL")) &&
+        !exists(connection, QStringLiteral("SELECT true FROM pg_trigger WHERE tgrelid = '%1'::regclass AND "
+                                           "tgname = 'zentio_imagen_grupo'")
+                                .arg(qualified))) {
+      QStringList key;
+      for (const QString& column : def.primaryKey) key << QLatin1Char('\'') + column.toLower() + QLatin1Char('\'');
+      connection.execute(QStringLiteral("CREATE TRIGGER zentio_imagen_grupo AFTER UPDATE OR DELETE ON %1 FOR EACH ROW "
+                                        "WHEN (current_setting('zentio.cambio', true) > '') "
+                                        "EXECUTE FUNCTION zentio.zn_imagen_grupo(%2)")
+                             .arg(qualified, key.join(QStringLiteral(", "))));
     }
     bool hasCompany = false;
     for (const ColumnDef& column : def.columns) hasCompany = hasCompany || column.name == QLatin1String("COD_EMPR");

@@ -28,8 +28,11 @@ void setUpPostgresRoles(const QString& adminUrl, const QString& serverUrl, const
 void preparePostgresServerSchema(Connection& connection);
 // The server's own tables move into its schema (installations made before the schema existed).
 void movePostgresServerTables(Connection& connection);
+// The before-images of group changes: their table, numbering and the row-trigger function that writes them.
+void createPostgresImageStore(Connection& connection);
 // After the migrations, on every start: the client role's grants on the suite's tables, the row-level security
-// by company and the write-list check. Only what is missing is created. Nothing when no client role is recorded.
+// by company, the write-list check and the before-image trigger. Only what is missing is created. Nothing when no
+// client role is recorded.
 void applyPostgresClientRights(Connection& connection);
 
 }  // namespace zentio::server::schema

@@ -85,6 +85,7 @@ void applyGroupMenus(const SessionScreen& screen, const SessionRights& rights) {
   setVisible(screen.groupUpdateMenu, rights.groupUpdateMenu());
   setVisible(screen.groupUpdateRecord, rights.groupUpdateRecord);
   setVisible(screen.groupUpdateGeneral, rights.groupUpdateGeneral);
+  setVisible(screen.groupUndo, rights.groupUpdateGeneral || rights.groupDeleteGeneral);
 }
 
 void applyRights(SessionScreen& screen, SessionRights& rights, const QString& sessionUser) {

@@ -50,6 +50,7 @@ struct SessionScreen {
   QAction* groupUpdateMenu = nullptr;  // "Actualizacion en Grupo"
   QAction* groupUpdateRecord = nullptr;
   QAction* groupUpdateGeneral = nullptr;
+  QAction* groupUndo = nullptr;    // "Deshacer Último Cambio en Grupo": for a user of either general group change
   QWidget* enginePanel = nullptr;  // pnlMotor
   QAction* infoBde = nullptr;      // InfoBde
 };

@@ -195,6 +195,7 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   QAction* LogGeneral1 = nullptr;
   QAction* LogRegistro2 = nullptr;
   QAction* LogGeneral2 = nullptr;
+  QAction* DeshacerGrupo1 = nullptr;
   QAction* Texto1 = nullptr;
   QAction* MnuIExportXML = nullptr;
   QAction* Ayuda1 = nullptr;
@@ -357,9 +358,10 @@ class TfrmFormaMaestro : public data::TFrmCliAncestro {
   void LogGeneral1Click();
   // The group DELETE of the main dataset's selection, as lines; nothing unless the dataset is a remote one.
   void GenerarSqlBorrado(data::StringList& lines) const;
-  // The operations log (GN_LOGBO) row of a general group statement of type "D" (delete) or "E" (update). A log
-  // that cannot be written leaves the change as it is.
-  void EscribirLogGrupo(const QString& type, const QString& statement);
+  // "Deshacer Último Cambio en Grupo": the user's last general group change of this program and company, as
+  // the server kept it, restored after the question; the server refuses when a row changed since.
+  void DeshacerCambioGrupoClick();
+  static QString undoQuestion(bool deleting, std::int64_t rows, const QString& table, const QDateTime& time);
   // "Se borrarán 1.234 registros." / "Se actualizarán 1.234 registros.": what a general group change will touch.
   static QString groupRowsText(std::int64_t rows, bool deleting);
   // The quick filters: the saved queries of the criteria dialog, listed by the button's press and applied from

@@ -1,6 +1,7 @@
-// The master form's record clipboard and group operations: copy, paste and cut of the current record, and the
+// The master form's record clipboard and group operations: copy, paste and cut of the current record, the
 // delete or update of the whole selection, record by record through the dataset or as one statement on the
-// server, written to the operations log.
+// server (which writes it to the operations log and keeps its rows as they were), and the undo of the user's
+// last general group change.
 
 #include "framework/tfrmformamaestro.h"
 
@@ -22,11 +23,6 @@
 namespace zentio::framework {
 
 namespace {
-
-const QString kLogStatement =
-    QStringLiteral("SELECT LOG_TIPO,LOG_USUA,LOG_FECH,LOG_TABL,LOG_REGI FROM GN_LOGBO WHERE 1 = 0");
-// LOG_TABL holds at most this many characters.
-constexpr qsizetype kLogTableSize = 60;
 
 bool sameName(const QString& name, const char* other) {
   return name.compare(QLatin1String(other), Qt::CaseInsensitive) == 0;
@@ -205,8 +201,8 @@ void TfrmFormaMaestro::LogGeneral1Click() {
   const QString failure = QStringLiteral("Error al borrar los Registros seleccionados: \r");
   const db::Variant request = groupRequest(statement, {});
   if (!confirmGroupChange(QStringLiteral("Realmente Desea Borrar Toda La Selección?"), true, request, failure)) return;
+  // The server writes the operations-log row with the change itself.
   callGroupMethod("EjecutarSQL", request, failure);
-  EscribirLogGrupo(QStringLiteral("D"), statement);
   if (data::SClientDataSet* main = mainDataSet()) main->close();
 }
 
@@ -306,7 +302,6 @@ void TfrmFormaMaestro::LogGeneral2Click() {
       return;
     }
     callGroupMethod("EjecutarSQL", request, failure, &serverError);
-    EscribirLogGrupo(QStringLiteral("E"), statement);
     main->close();
   } catch (const std::exception& error) {
     throw data::ZentioException(QStringLiteral("No fue posible actualizar la selección: \r") + serverError +
@@ -314,26 +309,59 @@ void TfrmFormaMaestro::LogGeneral2Click() {
   }
 }
 
-void TfrmFormaMaestro::EscribirLogGrupo(const QString& type, const QString& statement) {
-  try {
-    std::vector<db::Variant> noArgs;
-    const db::Variant now = DCOMCnction.call(QStringLiteral("BuscarFechaServidor"), noArgs);
-    const util::ScopeExit closeLog([this] { CdsTemporal.close(); });
-    CdsTemporal.close();
-    CdsTemporal.setCommandText(kLogStatement);
-    CdsTemporal.open();
-    CdsTemporal.append();
-    CdsTemporal.fieldByName(QStringLiteral("LOG_TIPO")).setValue(db::Variant(type));
-    CdsTemporal.fieldByName(QStringLiteral("LOG_USUA")).setValue(db::Variant(sessionUser_));
-    CdsTemporal.fieldByName(QStringLiteral("LOG_FECH")).setValue(now);
-    CdsTemporal.fieldByName(QStringLiteral("LOG_TABL"))
-        .setValue(db::Variant(logTablePart(statement, type).left(kLogTableSize)));
-    CdsTemporal.fieldByName(QStringLiteral("LOG_REGI")).setValue(db::Variant(statement));
-    CdsTemporal.post();
-  } catch (const std::exception&) {
-    // The group change is done; a log that cannot be written does not undo it or stop the user.
-    if (CdsTemporal.state() == db::DataSetState::Insert) CdsTemporal.cancel();
+// ---- undo of the last general group change ----
+
+void TfrmFormaMaestro::DeshacerCambioGrupoClick() {
+  checkPendingChanges();
+  data::AppServerDispatch& server = mainConnection();
+  std::vector<db::Variant> last{db::Variant(), db::Variant(QString())};
+  const db::Variant found = server.call(QStringLiteral("UltimoCambioGrupo"), last);
+  if (found.isEmptyOrNull() || found.toInt() != 1 || !last[0].isArray()) {
+    ui::dialogs().message(
+        {last[1].toDisplayString(), ui::application().title(), ui::MessageIcon::Information, {ui::Button::Ok}});
+    return;
   }
+  const db::Variant& change = last[0];
+  const bool deleting = change.at(1).toString() == QLatin1String("D");
+  const MasterFormRights& rights = masterFormRights();
+  if (!MasterFormRights::allows(deleting ? rights.deleteRecords : rights.edit)) {
+    warnNoRight(deleting ? "Usuario No Tiene Permiso De Borrado"
+                         : "Usuario No Tiene Permiso De Actualización en Grupo");
+    return;
+  }
+  if (!ui::dialogs().confirm(undoQuestion(deleting, change.at(3).toInt64(), change.at(2).toDisplayString(),
+                                          change.at(4).isEmptyOrNull() ? QDateTime() : change.at(4).toDateTime()),
+                             ui::application().title())) {
+    return;
+  }
+  std::vector<db::Variant> args{change.at(0), db::Variant(), db::Variant(QString())};
+  const db::Variant status = server.call(QStringLiteral("DeshacerCambioGrupo"), args);
+  if (status.isEmptyOrNull() || status.toInt() != 1) {
+    ui::dialogs().message(
+        {args[2].toDisplayString(), ui::application().title(), ui::MessageIcon::Warning, {ui::Button::Ok}});
+    return;
+  }
+  // The rows on screen are those of before the undo.
+  if (data::SClientDataSet* main = mainDataSet()) main->close();
+  const std::int64_t rows = args[1].isEmptyOrNull() ? 0 : args[1].toInt64();
+  ui::dialogs().message({rows == 1
+                             ? QStringLiteral("Se restauró 1 registro.")
+                             : QStringLiteral("Se restauraron ") + groupedNumber(rows) + QStringLiteral(" registros."),
+                         ui::application().title(),
+                         ui::MessageIcon::Information,
+                         {ui::Button::Ok}});
+}
+
+QString TfrmFormaMaestro::undoQuestion(bool deleting, std::int64_t rows, const QString& table, const QDateTime& time) {
+  QString what = deleting ? QStringLiteral("el borrado en grupo") : QStringLiteral("la actualización en grupo");
+  what += rows == 1 ? QStringLiteral(" de 1 registro")
+                    : QStringLiteral(" de ") + groupedNumber(rows) + QStringLiteral(" registros");
+  if (!table.isEmpty()) what += QStringLiteral(" de ") + table;
+  if (time.isValid())
+    what += (deleting ? QStringLiteral(" hecho el ") : QStringLiteral(" hecha el ")) +
+            time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+  return QStringLiteral("Se deshará ") + what +
+         QStringLiteral(".\nRealmente Desea Deshacer El Último Cambio en Grupo?");
 }
 
 }  // namespace zentio::framework

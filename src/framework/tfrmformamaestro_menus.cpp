@@ -115,6 +115,7 @@ void TfrmFormaMaestro::buildMenus() {
   LogRegistro2 = item(ActualizacionenGrupo1, QStringLiteral("Log Registro"), "LogRegistro2");
   LogGeneral2 = item(ActualizacionenGrupo1, QStringLiteral("Log General"), "LogGeneral2");
   Edicion1->addMenu(ActualizacionenGrupo1);
+  DeshacerGrupo1 = item(Edicion1, QStringLiteral("Deshacer Último Cambio en Grupo"), "DeshacerGrupo1");
   MMnFrm->addMenu(Edicion1);
 
   Exportar1 = subMenu(MMnFrm, QStringLiteral("E&xportar"), "Exportar1");
@@ -158,6 +159,7 @@ void TfrmFormaMaestro::buildMenus() {
   connect(LogGeneral1, &QAction::triggered, this, [this] { runHandler([this] { LogGeneral1Click(); }); });
   connect(LogRegistro2, &QAction::triggered, this, [this] { runHandler([this] { LogRegistro2Click(); }); });
   connect(LogGeneral2, &QAction::triggered, this, [this] { runHandler([this] { LogGeneral2Click(); }); });
+  connect(DeshacerGrupo1, &QAction::triggered, this, [this] { runHandler([this] { DeshacerCambioGrupoClick(); }); });
 }
 
 void TfrmFormaMaestro::buildToolButtons(QWidget* bar) {

@@ -37,6 +37,7 @@ SessionScreen sessionScreenOf(TfrmFormaMaestro& form, data::TZDatasetLogList* lo
   screen.groupUpdateMenu = form.ActualizacionenGrupo1->menuAction();
   screen.groupUpdateRecord = form.LogRegistro2;
   screen.groupUpdateGeneral = form.LogGeneral2;
+  screen.groupUndo = form.DeshacerGrupo1;
   screen.enginePanel = form.pnlMotor;
   screen.infoBde = form.InfoBde;
   return screen;

@@ -89,6 +89,10 @@ QString CardFormTest::photoFolder() const {
   return QDir(dataDir_).filePath(QStringLiteral("fotos"));
 }
 
+QString CardFormTest::serverTarget() const {
+  return QStringLiteral("127.0.0.1:%1").arg(server_->port());
+}
+
 void CardFormTest::queryRequests(const QString& criteria) {
   form().DBQbe1->Zquery(criteria);
   ASSERT_TRUE(dtm().QryNmVorel.active());

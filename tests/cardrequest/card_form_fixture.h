@@ -47,6 +47,8 @@ class CardFormTest : public ::testing::TestWithParam<TestEngine> {
   // What reached the application's error handler since the screen started, as the user would read it.
   const QStringList& errors() const { return errors_; }
   void clearErrors() { errors_.clear(); }
+  // Where the in-process server listens, for another program (zentioctl) to call it.
+  QString serverTarget() const;
   // The server's data folder (the demo photo folder is its "fotos").
   const QString& dataDir() const { return dataDir_; }
   QString photoFolder() const;

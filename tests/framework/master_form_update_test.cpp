@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDate>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -254,6 +255,89 @@ TEST_P(MasterFormUpdateTest, AUserWithoutTheEditRightIsRefusedByTheFormAndByTheS
   EXPECT_EQ(form_->DCOMCnction.call(QStringLiteral("EjecutarSQL"), args).toInt(), 0);
   EXPECT_EQ(args[2].toString(), QStringLiteral("Usuario No Tiene Permiso De Actualización en Grupo"));
   EXPECT_EQ(count(QStringLiteral("OBS_ERVA = 'X'")), 0);
+}
+
+// "Deshacer Último Cambio en Grupo", after the group items of the edit menu: the user's last general update
+// restored after the question, and a record someone changed since keeping the undo from changing anything.
+void generalUpdate(ui::ScriptedDialogs& dialogs, TfrmFormaMaestro& form, const QString& value) {
+  dialogs.answerModal([value](QDialog& dialog) { fillAndConfirm(dialog, {{QStringLiteral("OBS_ERVA"), value}}); });
+  dialogs.answerButton(ui::Button::Yes);
+  form.LogGeneral2->trigger();
+  dialogs.clear();
+}
+
+TEST_P(MasterFormUpdateTest, UndoFromTheEditMenuGivesBackTheRowsOfTheLastGeneralUpdate) {
+  start("DNOMINA", QString::fromLatin1(kCompany1));
+  const QList<QAction*> items = form_->Edicion1->actions();
+  const qsizetype at = items.indexOf(form_->DeshacerGrupo1);
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(items[at - 1], form_->ActualizacionenGrupo1->menuAction());
+  EXPECT_EQ(form_->DeshacerGrupo1->text(), QStringLiteral("Deshacer Último Cambio en Grupo"));
+
+  generalUpdate(*dialogs_, *form_, QStringLiteral("Revisado"));
+  ASSERT_TRUE(errors_.isEmpty()) << errors_.join(u'\n').toStdString();
+  ASSERT_EQ(count(QStringLiteral("OBS_ERVA = 'Revisado'")), 4);
+  main_.open();
+  dialogs_->answerButton(ui::Button::Yes).answerButton(ui::Button::Ok);
+  form_->DeshacerGrupo1->trigger();
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join(u'\n').toStdString();
+  ASSERT_EQ(dialogs_->requests().size(), 2u);
+  EXPECT_TRUE(dialogs_->requests()[0].text.startsWith(
+      QStringLiteral("Se deshará la actualización en grupo de 4 registros de NM_VOREL hecha el ")))
+      << dialogs_->requests()[0].text.toStdString();
+  EXPECT_TRUE(
+      dialogs_->requests()[0].text.endsWith(QStringLiteral(".\nRealmente Desea Deshacer El Último Cambio en Grupo?")));
+  EXPECT_EQ(dialogs_->requests()[0].icon, ui::MessageIcon::Question);
+  EXPECT_EQ(dialogs_->requests()[1].text, QStringLiteral("Se restauraron 4 registros."));
+  EXPECT_EQ(dialogs_->requests()[1].icon, ui::MessageIcon::Information);
+  EXPECT_EQ(count(QStringLiteral("OBS_ERVA = 'Revisado'")), 0);
+  EXPECT_FALSE(main_.active());
+  EXPECT_EQ(count(QStringLiteral("LOG_TIPO = 'R' AND LOG_TABL = 'NM_VOREL'"), "GN_LOGBO"), 1);
+
+  // Nothing is left to undo; a "No" changes nothing either.
+  dialogs_->clear();
+  dialogs_->answerButton(ui::Button::Ok);
+  form_->DeshacerGrupo1->trigger();
+  ASSERT_EQ(dialogs_->requests().size(), 1u);
+  EXPECT_EQ(dialogs_->requests()[0].text,
+            QStringLiteral("No hay un cambio en grupo suyo que deshacer en este programa y empresa."));
+  main_.open();
+  generalUpdate(*dialogs_, *form_, QStringLiteral("Otra vez"));
+  main_.open();
+  dialogs_->answerButton(ui::Button::No);
+  form_->DeshacerGrupo1->trigger();
+  EXPECT_EQ(count(QStringLiteral("OBS_ERVA = 'Otra vez'")), 4);
+}
+
+TEST_P(MasterFormUpdateTest, ARecordEditedAfterTheUpdateKeepsTheUndoFromChangingAnything) {
+  start("DNOMINA", QString::fromLatin1(kCompany1));
+  generalUpdate(*dialogs_, *form_, QStringLiteral("Revisado"));
+  // Someone edits one of the updated requests through the screen's own path.
+  data::SClientDataSet other(QStringLiteral("CdsOtro"));
+  other.setProviderName(QStringLiteral("DtsPTemporal"));
+  other.setRemoteServer(&form_->DCOMCnction);
+  other.setCommandText(QStringLiteral("SELECT * FROM NM_VOREL WHERE COD_EMPR = 1 AND TIP_REGI = 'X'"));
+  other.setSMainTable(QStringLiteral("NM_VOREL"));
+  other.open();
+  ASSERT_EQ(other.recordCount(), 1);
+  other.edit();
+  other.fieldByName(QStringLiteral("OBS_ERVA")).setAsString(QStringLiteral("Corregido"));
+  other.post();
+  if (other.changeCount() > 0) other.applyUpdates(0);
+  ASSERT_EQ(count(QStringLiteral("OBS_ERVA = 'Corregido'")), 1);
+
+  main_.open();
+  dialogs_->answerButton(ui::Button::Yes).answerButton(ui::Button::Ok);
+  form_->DeshacerGrupo1->trigger();
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join(u'\n').toStdString();
+  ASSERT_EQ(dialogs_->requests().size(), 2u);
+  EXPECT_TRUE(dialogs_->requests()[1].text.startsWith(
+      QStringLiteral("No se deshizo el cambio en grupo: el registro NM_VOREL (COD_EMPR = 1, COD_EMPL = ")))
+      << dialogs_->requests()[1].text.toStdString();
+  EXPECT_EQ(dialogs_->requests()[1].icon, ui::MessageIcon::Warning);
+  EXPECT_EQ(count(QStringLiteral("OBS_ERVA = 'Revisado'")), 3);
+  EXPECT_EQ(count(QStringLiteral("OBS_ERVA = 'Corregido'")), 1);
+  EXPECT_TRUE(main_.active());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MasterFormUpdateTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
