@@ -125,57 +125,57 @@ void version4(Connection& connection, EngineKind engine) {
 // ZN_GENER, the counter the database raises whenever what a session may do changes (see change_generation.h).
 void version5(Connection& connection, EngineKind engine) {
   schema::createChangeGeneration(connection, engine);
+}
 
-  // The group changes a client made through EjecutarSQL (ZN_CAMBI: who, program, company, kind 'D' or 'E', the
-  // operations-log row's time, table part and statement, the rows changed, the state 'A' active, 'R' undone, 'S'
-  // superseded by the user's next one) and the before-images of their rows (ZN_IMAGE), for the last one of each user,
-  // program and company to be undone. PostgreSQL keeps an image per row, written by each table's row trigger
-  // (pg_security); SQLite keeps chunks of images packed by the server.
-  void version6(Connection & connection, EngineKind engine) {
-    using schema::bigint;
-    using schema::blob;
-    using schema::memo;
-    using schema::smallint;
-    using schema::text;
-    using schema::timestamp;
-    connection.execute(
-        createTableSql({"ZN_CAMBI",
-                        {text("IDE_CAMB", 40, true), text("COD_USUA", 30, true), text("COD_PROG", 40, true),
-                         smallint("COD_EMPR", true), text("TIP_CAMB", 1, true), timestamp("LOG_FECH"),
-                         text("LOG_TABL", 60), memo("LOG_REGI"), bigint("NUM_REGI", true), bigint("MSE_CAMB", true),
-                         text("EST_CAMB", 1, true), bigint("MSE_DESH")},
-                        {"IDE_CAMB"}},
-                       engine));
-    connection.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS ZN_CAMBI_USUARIO ON ZN_CAMBI (COD_USUA, COD_PROG, COD_EMPR, MSE_CAMB)"));
-    if (engine == EngineKind::Sqlite) {
-      connection.execute(createTableSql({"ZN_IMAGE",
-                                         {text("IDE_CAMB", 40, true), bigint("NUM_IMAG", true),
-                                          text("TAB_IMAG", 30, true), text("TIP_IMAG", 1, true), blob("DAT_IMAG")},
-                                         {"IDE_CAMB", "NUM_IMAG"}},
-                                        engine));
-    } else {
-      schema::movePostgresServerTables(connection);
-      schema::createPostgresImageStore(connection);
-    }
+// The group changes a client made through EjecutarSQL (ZN_CAMBI: who, program, company, kind 'D' or 'E', the
+// operations-log row's time, table part and statement, the rows changed, the state 'A' active, 'R' undone, 'S'
+// superseded by the user's next one) and the before-images of their rows (ZN_IMAGE), for the last one of each user,
+// program and company to be undone. PostgreSQL keeps an image per row, written by each table's row trigger
+// (pg_security); SQLite keeps chunks of images packed by the server.
+void version6(Connection& connection, EngineKind engine) {
+  using schema::bigint;
+  using schema::blob;
+  using schema::memo;
+  using schema::smallint;
+  using schema::text;
+  using schema::timestamp;
+  connection.execute(createTableSql(
+      {"ZN_CAMBI",
+       {text("IDE_CAMB", 40, true), text("COD_USUA", 30, true), text("COD_PROG", 40, true), smallint("COD_EMPR", true),
+        text("TIP_CAMB", 1, true), timestamp("LOG_FECH"), text("LOG_TABL", 60), memo("LOG_REGI"),
+        bigint("NUM_REGI", true), bigint("MSE_CAMB", true), text("EST_CAMB", 1, true), bigint("MSE_DESH")},
+       {"IDE_CAMB"}},
+      engine));
+  connection.execute(QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS ZN_CAMBI_USUARIO ON ZN_CAMBI (COD_USUA, COD_PROG, COD_EMPR, MSE_CAMB)"));
+  if (engine == EngineKind::Sqlite) {
+    connection.execute(createTableSql({"ZN_IMAGE",
+                                       {text("IDE_CAMB", 40, true), bigint("NUM_IMAG", true),
+                                        text("TAB_IMAG", 30, true), text("TIP_IMAG", 1, true), blob("DAT_IMAG")},
+                                       {"IDE_CAMB", "NUM_IMAG"}},
+                                      engine));
+  } else {
+    schema::movePostgresServerTables(connection);
+    schema::createPostgresImageStore(connection);
   }
+}
 
-  struct Migration {
-    int version;
-    std::function<void(Connection&, EngineKind)> apply;
-  };
+struct Migration {
+  int version;
+  std::function<void(Connection&, EngineKind)> apply;
+};
 
-  const std::vector<Migration>& migrations() {
-    static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3},
-                                               {4, version4}, {5, version5}, {6, version6}};
-    return all;
-  }
+const std::vector<Migration>& migrations() {
+  static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3},
+                                             {4, version4}, {5, version5}, {6, version6}};
+  return all;
+}
 
-  int currentVersion(Connection & connection) {
-    const QueryResult result = connection.query(QStringLiteral("SELECT MAX(NUM_VERS) FROM ZN_VERSI"));
-    if (result.rows.empty() || result.rows.front().empty() || result.rows.front().front().isEmptyOrNull()) return 0;
-    return result.rows.front().front().toInt();
-  }
+int currentVersion(Connection& connection) {
+  const QueryResult result = connection.query(QStringLiteral("SELECT MAX(NUM_VERS) FROM ZN_VERSI"));
+  if (result.rows.empty() || result.rows.front().empty() || result.rows.front().front().isEmptyOrNull()) return 0;
+  return result.rows.front().front().toInt();
+}
 
 }  // namespace
 
