@@ -120,8 +120,8 @@ std::size_t readWithSqlite(const QString& path, const char* sql) {
   return rows;
 }
 
-// The client's path: the reply into a packet and the packet into a client dataset, as the module's connection
-// and its datasets do.
+// The client's path: the reply into a packet and the packet's rows into a client dataset's storage, as the module's
+// connection and its datasets do.
 std::size_t openIntoDataset(AppServerClient& client, const QString& statement, const std::vector<Param>& params = {}) {
   QueryResult result = client.open(QStringLiteral("DtsPTemporal"), statement, params);
   zentio::db::DataPacket packet;
@@ -130,7 +130,7 @@ std::size_t openIntoDataset(AppServerClient& client, const QString& statement, c
     packet.fields.push_back(zentio::db::FieldDef{c.name, c.type, c.size, c.required, c.inKey, false});
   packet.rows = std::move(result.rows);
   zentio::db::ClientDataSet dataset;
-  dataset.loadPacket(packet);
+  dataset.loadPacket(std::move(packet));
   return static_cast<std::size_t>(dataset.recordCount());
 }
 

@@ -88,6 +88,14 @@ void ClientDataSet::loadPacket(const DataPacket& data) {
   open();
 }
 
+void ClientDataSet::loadPacket(DataPacket&& data) {
+  close();
+  fieldDefs() = std::move(data.fields);
+  localRows_ = std::move(data.rows);
+  hasLocalRows_ = true;
+  open();
+}
+
 DataPacket ClientDataSet::packet() const {
   DataPacket data;
   data.fields = fieldDefs();

@@ -67,6 +67,8 @@ class ClientDataSet : public DataSet {
   void emptyDataSet();
   // Loads a packet as the dataset's content (closing it first); the change log starts empty.
   void loadPacket(const DataPacket& packet);
+  // The same, taking the packet's rows as the dataset's storage without copying them.
+  void loadPacket(DataPacket&& packet);
   // The current content as a packet (what a provider would have answered).
   DataPacket packet() const;
 

@@ -4,6 +4,8 @@
 #include "util/exceptions.h"
 #include "util/messages.h"
 
+#include <QTimeZone>
+
 #include <cmath>
 #include <limits>
 
@@ -33,7 +35,58 @@ bool textToBool(const QString& text, bool& out) {
   return false;
 }
 
+constexpr std::int64_t kMsecsPerDay = 86400000;
+constexpr std::int64_t kEpochJulianDay = 2440588;  // 1970-01-01
+constexpr std::int64_t kEpochSerial = 25569;       // 1970-01-01 counted from the zero date 1899-12-30
+// 0001-01-01 to 9999-12-31 23:59:59.999: the range the calendar count serves.
+constexpr std::int64_t kFirstCountedMsecs = -62135596800000;
+constexpr std::int64_t kLastCountedMsecs = 253402300799999;
+
+// Whole days before the epoch count down from its midnight.
+std::pair<std::int64_t, std::int64_t> daysAndRest(std::int64_t msecs) {
+  std::int64_t days = msecs / kMsecsPerDay;
+  std::int64_t rest = msecs % kMsecsPerDay;
+  if (rest < 0) {
+    rest += kMsecsPerDay;
+    --days;
+  }
+  return {days, rest};
+}
+
+bool counted(std::int64_t msecs) {
+  return msecs >= kFirstCountedMsecs && msecs <= kLastCountedMsecs;
+}
+
+// The serial date of a wall-clock count, as util::dateTimeToSerial gives it for the same digits.
+double serialOfWallClock(std::int64_t msecs) {
+  if (msecs == WallClockTime::kInvalid) return 0.0;
+  if (!counted(msecs)) return util::dateTimeToSerial(dateTimeOfWallClock(msecs));
+  const auto [days, rest] = daysAndRest(msecs);
+  const auto serialDays = static_cast<double>(days + kEpochSerial);
+  const double fraction = static_cast<double>(rest) / static_cast<double>(kMsecsPerDay);
+  return serialDays >= 0 ? serialDays + fraction : serialDays - fraction;
+}
+
 }  // namespace
+
+std::int64_t wallClockMsecsOf(const QDateTime& value) {
+  if (!value.isValid()) return WallClockTime::kInvalid;
+  const QDate date = value.date();
+  const QTime time = value.time();
+  if (date.year() < 1 || date.year() > 9999) return QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
+  return (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay();
+}
+
+QDateTime dateTimeOfWallClock(std::int64_t msecs) {
+  if (msecs == WallClockTime::kInvalid) return {};
+  if (!counted(msecs)) {
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+    return QDateTime(utc.date(), utc.time());
+  }
+  const auto [days, rest] = daysAndRest(msecs);
+  return QDateTime(QDate::fromJulianDay(days + kEpochJulianDay),
+                   QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
+}
 
 Currency Currency::fromDouble(double value) {
   return Currency{static_cast<std::int64_t>(std::llround(value * 10000.0))};
@@ -192,7 +245,7 @@ double Variant::convertToDouble() const {
     case Kind::Int64: return static_cast<double>(toInt64());
     case Kind::Double: return std::get<double>(data_);
     case Kind::Currency: return std::get<Currency>(data_).toDouble();
-    case Kind::DateTime: return util::dateTimeToSerial(std::get<QDateTime>(data_));
+    case Kind::DateTime: return serialOfWallClock(std::get<WallClockTime>(data_).msecs);
     case Kind::Text:
       if (auto d = util::tryStrToFloat(std::get<QString>(data_))) return *d;
       break;
@@ -220,7 +273,7 @@ QString Variant::convertToString() const {
     case Kind::Double: return util::floatToStr(std::get<double>(data_));
     case Kind::Currency: return util::floatToStr(std::get<Currency>(data_).toDouble());
     case Kind::Text: return std::get<QString>(data_);
-    case Kind::DateTime: return util::dateTimeToStr(std::get<QDateTime>(data_));
+    case Kind::DateTime: return util::dateTimeToStr(dateTimeOfWallClock(std::get<WallClockTime>(data_).msecs));
     case Kind::Bytes: return QString::fromLatin1(std::get<QByteArray>(data_));
     default: break;
   }
@@ -241,7 +294,7 @@ QString Variant::toDisplayString() const {
 QDateTime Variant::toDateTime() const {
   switch (kind()) {
     case Kind::Empty: return util::serialToDateTime(0.0);
-    case Kind::DateTime: return std::get<QDateTime>(data_);
+    case Kind::DateTime: return dateTimeOfWallClock(std::get<WallClockTime>(data_).msecs);
     case Kind::Int16:
     case Kind::Int32:
     case Kind::Int64:

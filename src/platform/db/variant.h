@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -41,6 +42,19 @@ struct Currency {
   bool operator==(const Currency&) const = default;
 };
 
+// A date and time as its wall-clock digits: milliseconds from 1970-01-01 00:00 counted from the calendar alone, as
+// if the digits were UTC. Rows carry thousands of time stamps: storing, copying and comparing one looks up no time
+// zone; a QDateTime is built only when one is asked for.
+struct WallClockTime {
+  static constexpr std::int64_t kInvalid = std::numeric_limits<std::int64_t>::min();
+  std::int64_t msecs = kInvalid;
+  bool operator==(const WallClockTime&) const = default;
+};
+// The wall-clock count of a date and time (kInvalid for an invalid one) and back. Outside the years 1 to 9999 the
+// general conversion counts them.
+std::int64_t wallClockMsecsOf(const QDateTime& value);
+QDateTime dateTimeOfWallClock(std::int64_t msecs);
+
 struct VariantArray {
   int lowBound = 0;
   std::vector<Variant> items;
@@ -59,8 +73,8 @@ class Variant {
   Variant(Currency value) : data_(value) {}
   Variant(const QString& value) : data_(value) {}
   Variant(const char* value) : data_(QString::fromUtf8(value)) {}
-  Variant(const QDateTime& value) : data_(value) {}
-  Variant(const QDate& value) : data_(QDateTime(value, QTime(0, 0))) {}
+  Variant(const QDateTime& value) : data_(WallClockTime{wallClockMsecsOf(value)}) {}
+  Variant(const QDate& value) : data_(WallClockTime{wallClockMsecsOf(QDateTime(value, QTime(0, 0)))}) {}
   Variant(const QByteArray& value) : data_(value) {}
 
   static Variant null();
@@ -68,6 +82,12 @@ class Variant {
   static Variant array(int lowBound, int highBound);
   // VarArrayOf: a zero-based array of the given values.
   static Variant arrayOf(std::vector<Variant> values);
+  // A date and time from its wall-clock count (see WallClockTime), as the wire carries it.
+  static Variant fromWallClock(std::int64_t msecs) {
+    Variant v;
+    v.data_ = WallClockTime{msecs};
+    return v;
+  }
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   int varType() const;  // varArray | varVariant for arrays, varArray | varByte for byte strings
@@ -99,6 +119,11 @@ class Variant {
   // The text of a text variant, moved out (the variant is left empty).
   QString takeString() &&;
   QDateTime toDateTime() const;
+  // The wall-clock count of the value as a date and time, without building one when it is stored as one.
+  std::int64_t toWallClockMsecs() const {
+    if (const auto* v = std::get_if<WallClockTime>(&data_)) return v->msecs;
+    return wallClockMsecsOf(toDateTime());
+  }
   QByteArray toBytes() const;
 
   // VarToStr: like toString, but null and empty give "".
@@ -134,7 +159,7 @@ class Variant {
   };
   using Array = std::shared_ptr<VariantArray>;
   std::variant<std::monostate, NullTag, bool, std::int16_t, std::int32_t, std::int64_t, double, Currency, QString,
-               QDateTime, QByteArray, Array>
+               WallClockTime, QByteArray, Array>
       data_;
 
   [[noreturn]] void castError(int toVarType) const;

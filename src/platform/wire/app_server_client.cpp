@@ -1,12 +1,14 @@
 #include "wire/app_server_client.h"
 
+#include "wire/open_reply_decoder.h"
 #include "wire/server_identity.h"
 #include "wire/value_codec.h"
 
 #include "appserver.grpc.pb.h"
 
-#include <google/protobuf/arena.h>
 #include <grpcpp/grpcpp.h>
+#include <grpcpp/impl/client_unary_call.h>
+#include <grpcpp/impl/rpc_method.h>
 
 #include <QFile>
 
@@ -85,6 +87,8 @@ struct AppServerClient::Impl {
   ClientOptions options;
   std::shared_ptr<grpc::Channel> channel;
   std::unique_ptr<appserver::AppServer::Stub> stub;
+  // The open, called with its reply left as bytes: they are read straight into rows (see decodeOpenReply).
+  std::unique_ptr<grpc::internal::RpcMethod> openMethod;
   QString token;
 
   void prepare(grpc::ClientContext& context, bool withToken) const {
@@ -128,6 +132,9 @@ AppServerClient::AppServerClient(const ClientOptions& options) : impl_(std::make
   arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
   impl_->channel = grpc::CreateCustomChannel(options.target.toStdString(), credentials, arguments);
   impl_->stub = appserver::AppServer::NewStub(impl_->channel);
+  static const std::string openName = std::string("/") + appserver::AppServer::service_full_name() + "/OpenProvider";
+  impl_->openMethod = std::make_unique<grpc::internal::RpcMethod>(
+      openName.c_str(), grpc::internal::RpcMethod::NORMAL_RPC, impl_->channel);
 }
 
 AppServerClient::~AppServerClient() = default;
@@ -173,11 +180,17 @@ QueryResult AppServerClient::open(const QString& provider, const QString& statem
   request.set_provider(provider.toStdString());
   request.set_statement(statement.toStdString());
   for (const Param& p : params) rpc::toWire(p, request.add_params());
-  // A large reply is millions of small messages: an arena allocates them in blocks and frees them at once.
-  google::protobuf::Arena arena;
-  auto* reply = google::protobuf::Arena::CreateMessage<appserver::OpenReply>(&arena);
-  check(impl_->stub->OpenProvider(&context, request, reply));
-  return rpc::fromWire(*reply);
+  grpc::ByteBuffer reply;
+  check(grpc::internal::BlockingUnaryCall<appserver::OpenRequest, grpc::ByteBuffer, grpc::protobuf::MessageLite,
+                                          grpc::ByteBuffer>(impl_->channel.get(), *impl_->openMethod, &context, request,
+                                                            &reply));
+  grpc::Slice bytes;
+  check(reply.DumpToSingleSlice(&bytes));
+  try {
+    return rpc::decodeOpenReply(reinterpret_cast<const char*>(bytes.begin()), bytes.size());
+  } catch (const std::invalid_argument& e) {
+    throw AppServerError(grpc::StatusCode::INTERNAL, QString::fromUtf8(e.what()));
+  }
 }
 
 std::int64_t AppServerClient::count(const QString& provider, const QString& statement, const std::vector<Param>& params,

@@ -1,7 +1,5 @@
 #include "wire/value_codec.h"
 
-#include <QTimeZone>
-
 #include <limits>
 #include <stdexcept>
 
@@ -9,29 +7,8 @@ namespace zentio::server::rpc {
 
 namespace {
 
-// Wall-clock digits travel as if they were UTC, so no time zone on either side shifts them. The digits are
-// counted from the calendar alone: rows carry thousands of time stamps, and no zone is needed to count them.
-constexpr std::int64_t kMsecsPerDay = 86400000;
-constexpr std::int64_t kEpochJulianDay = 2440588;  // 1970-01-01
-// 0001-01-01 to 9999-12-31 23:59:59.999; values outside take the general conversion.
-constexpr std::int64_t kFirstCountedMsecs = -62135596800000;
-constexpr std::int64_t kLastCountedMsecs = 253402300799999;
-
-QDateTime fromWallClockMsecs(std::int64_t msecs) {
-  if (msecs < kFirstCountedMsecs || msecs > kLastCountedMsecs) {
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
-    return QDateTime(utc.date(), utc.time());
-  }
-  // Whole days before the epoch count down from its midnight.
-  std::int64_t days = msecs / kMsecsPerDay;
-  std::int64_t rest = msecs % kMsecsPerDay;
-  if (rest < 0) {
-    rest += kMsecsPerDay;
-    --days;
-  }
-  return QDateTime(QDate::fromJulianDay(days + kEpochJulianDay),
-                   QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
-}
+// Wall-clock digits travel as if they were UTC, so no time zone on either side shifts them (see db::WallClockTime:
+// the dataset stores them as the wire carries them).
 
 UpdateKind kindOf(appserver::UpdateKind kind) {
   const int code = static_cast<int>(kind);
@@ -44,11 +21,7 @@ static_assert(static_cast<int>(db::FieldType::Graphic) == appserver::FIELD_GRAPH
 }  // namespace
 
 std::int64_t wallClockMsecs(const QDateTime& dt) {
-  const QDate date = dt.date();
-  const QTime time = dt.time();
-  if (!date.isValid() || !time.isValid() || date.year() < 1 || date.year() > 9999)
-    return QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
-  return (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay();
+  return db::wallClockMsecsOf(dt);
 }
 
 void toWire(const db::Variant& v, appserver::Value* out) {
@@ -62,7 +35,7 @@ void toWire(const db::Variant& v, appserver::Value* out) {
     case db::Variant::Kind::Double: out->set_double_value(v.toDouble()); break;
     case db::Variant::Kind::Currency: out->set_currency_units(v.toCurrency().units); break;
     case db::Variant::Kind::Text: out->set_text(v.toString().toStdString()); break;
-    case db::Variant::Kind::DateTime: out->set_datetime_msecs(wallClockMsecs(v.toDateTime())); break;
+    case db::Variant::Kind::DateTime: out->set_datetime_msecs(v.toWallClockMsecs()); break;
     case db::Variant::Kind::Bytes: {
       const QByteArray bytes = v.toBytes();
       out->set_bytes_value(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -90,7 +63,7 @@ db::Variant fromWire(const appserver::Value& v) {
     case appserver::Value::kDoubleValue: return v.double_value();
     case appserver::Value::kCurrencyUnits: return db::Currency{v.currency_units()};
     case appserver::Value::kText: return QString::fromStdString(v.text());
-    case appserver::Value::kDatetimeMsecs: return fromWallClockMsecs(v.datetime_msecs());
+    case appserver::Value::kDatetimeMsecs: return db::Variant::fromWallClock(v.datetime_msecs());
     case appserver::Value::kBytesValue:
       return QByteArray(v.bytes_value().data(), static_cast<qsizetype>(v.bytes_value().size()));
     case appserver::Value::kArray: {

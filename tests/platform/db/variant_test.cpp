@@ -1,6 +1,7 @@
 #include "db/variant.h"
 
 #include "support/error_message.h"
+#include "util/delphi_format.h"
 #include "util/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,40 @@ TEST(Variant, DatesConvertToSerialDays) {
   const Variant d(QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
   EXPECT_DOUBLE_EQ(d.toDouble(), 2.5);
   EXPECT_EQ(Variant(2.5).toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
+}
+
+// Dates are kept as their wall-clock count: they come back with the same digits, compare by them, and read as the
+// same serial days and texts as the values they were made from, on both sides of the zero date and of the calendar's
+// range; an invalid date stays invalid.
+TEST(Variant, DatesKeepTheirWallClockDigits) {
+  const QDateTime cases[] = {
+      QDateTime(QDate(1970, 1, 1), QTime(0, 0)),
+      QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999)),
+      QDateTime(QDate(2024, 3, 31), QTime(2, 30, 0, 250)),
+      QDateTime(QDate(1899, 12, 29), QTime(18, 0)),
+      QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+      QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+      QDateTime(QDate(-44, 3, 15), QTime(12, 0)),
+      QDateTime(QDate(12000, 1, 1), QTime(1, 2, 3)),
+  };
+  for (const QDateTime& value : cases) {
+    SCOPED_TRACE(value.toString(Qt::ISODateWithMs).toStdString());
+    const Variant v(value);
+    EXPECT_EQ(v.kind(), Variant::Kind::DateTime);
+    EXPECT_EQ(v.toDateTime().date(), value.date());
+    EXPECT_EQ(v.toDateTime().time(), value.time());
+    EXPECT_EQ(Variant::fromWallClock(v.toWallClockMsecs()), v);
+    EXPECT_DOUBLE_EQ(v.toDouble(), zentio::util::dateTimeToSerial(value));
+    EXPECT_EQ(v.toString(), zentio::util::dateTimeToStr(value));
+    EXPECT_NE(v, Variant(value.addMSecs(1)));
+    EXPECT_TRUE(v.sameValue(Variant(value)));
+  }
+  EXPECT_EQ(Variant::fromWallClock(0).toDateTime(), QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
+  const Variant invalid{QDateTime()};
+  EXPECT_EQ(invalid.kind(), Variant::Kind::DateTime);
+  EXPECT_FALSE(invalid.toDateTime().isValid());
+  EXPECT_EQ(invalid, Variant(QDateTime()));
+  EXPECT_NE(invalid, Variant(QDateTime(QDate(1970, 1, 1), QTime(0, 0))));
 }
 
 TEST(Variant, ArraysKeepBoundsAndCopyByValue) {
