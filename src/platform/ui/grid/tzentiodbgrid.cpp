@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <exception>
 
@@ -121,7 +122,7 @@ bool TZentioDBgrid::isMarkerColor(ColorCode code) {
 TZentioDBgrid::CellColors TZentioDBgrid::cellColors(int row, int column) const {
   const ColorCode own = columnColor(column);
   const bool marker = isMarkerColor(own);
-  if (marker) return {toQColor(own), paint_.windowText};
+  if (marker) return {toQColor(own), paint_.windowText, false};
   if (row == model_->activeRow()) return {paint_.focus, paint_.highlightText};
   const bool odd = model_->recordNumber(row) % 2 != 0;
   return {odd ? paint_.a : paint_.b, paint_.windowText};
@@ -134,7 +135,29 @@ void TZentioDBgrid::refreshPaintColors() {
 
 void TZentioDBgrid::paintEvent(QPaintEvent* event) {
   refreshPaintColors();
+  paintRowBackgrounds(event->rect());
   QTableView::paintEvent(event);
+}
+
+// One fill per row shown, from the left edge to the end of the last column: the cells then paint only their text
+// (and a marker column its own colour), which keeps a page's painting as light as a plain table's.
+void TZentioDBgrid::paintRowBackgrounds(const QRect& area) {
+  const int rows = model_->rowCount();
+  if (rows == 0 || model_->columnCount() == 0) return;
+  const int first = rowAt(area.top());
+  if (first < 0) return;
+  int last = rowAt(area.bottom());
+  if (last < 0) last = rows - 1;
+  const QHeaderView* header = horizontalHeader();
+  const int right = header->length() - header->offset();
+  const int active = model_->activeRow();
+  QPainter painter(viewport());
+  for (int row = first; row <= last; ++row) {
+    const QRect band = QRect(0, rowViewportPosition(row), right, rowHeight(row)).intersected(area);
+    if (band.isEmpty()) continue;
+    const QColor& color = row == active ? paint_.focus : model_->recordNumber(row) % 2 != 0 ? paint_.a : paint_.b;
+    painter.fillRect(band, color);
+  }
 }
 
 void TZentioDBgrid::EstablecerColores(bool pBoDefault, char16_t pChItem, const db::Variant& pColor) {

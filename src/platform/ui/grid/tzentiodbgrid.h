@@ -87,6 +87,8 @@ class TZentioDBgrid : public QTableView {
   struct CellColors {
     QColor background;
     QColor text;
+    // The background is the row's own, painted once for the whole row beneath its cells.
+    bool rowBackground = true;
   };
   CellColors cellColors(int row, int column) const;
 
@@ -103,6 +105,7 @@ class TZentioDBgrid : public QTableView {
  private:
   void followDataSet();
   void refreshPaintColors();
+  void paintRowBackgrounds(const QRect& area);
   void titleHover();
   void titleLeft();
   // Widens every column whose title would be cut; a wider column stays as wide.
