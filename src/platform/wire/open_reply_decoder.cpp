@@ -90,6 +90,46 @@ class Reader {
   const char* end_;
 };
 
+// The texts lately read in one column, so that a value repeated down the column (a company, a code, a flag) shares
+// one string instead of allocating its own: a reply's rows often repeat most of their texts. A column whose texts
+// rarely repeat stops being looked up.
+class ColumnTexts {
+ public:
+  QString text(const char* utf8, std::size_t size) {
+    if (off_ || size > kLongest) return QString::fromUtf8(utf8, static_cast<qsizetype>(size));
+    ++looked_;
+    for (Entry& e : recent_) {
+      if (e.bytes.size() == size && std::memcmp(e.bytes.data(), utf8, size) == 0) {
+        ++found_;
+        return e.text;
+      }
+    }
+    QString text = QString::fromUtf8(utf8, static_cast<qsizetype>(size));
+    Entry& slot = recent_.size() < kKept ? recent_.emplace_back() : recent_[next_++ % kKept];
+    slot.bytes.assign(utf8, size);
+    slot.text = text;
+    if (looked_ == kTrial && found_ * 4 < looked_) {
+      off_ = true;
+      recent_.clear();
+    }
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kLongest = 64;
+  static constexpr std::size_t kKept = 8;
+  static constexpr int kTrial = 256;
+  struct Entry {
+    std::string bytes;
+    QString text;
+  };
+  std::vector<Entry> recent_;
+  std::size_t next_ = 0;
+  int looked_ = 0;
+  int found_ = 0;
+  bool off_ = false;
+};
+
 db::Variant generalValue(const Reader& bytes) {
   appserver::Value value;
   if (!value.ParseFromArray(bytes.begin(), static_cast<int>(bytes.size()))) malformed();
@@ -97,7 +137,7 @@ db::Variant generalValue(const Reader& bytes) {
 }
 
 // One Value message. A oneof keeps the last of its fields, as protobuf does.
-db::Variant value(Reader in) {
+db::Variant value(Reader in, ColumnTexts& texts) {
   const Reader whole = in;
   db::Variant out;
   while (!in.atEnd()) {
@@ -124,7 +164,7 @@ db::Variant value(Reader in) {
     } else if ((field == kText || field == kBytes) && wire == kLength) {
       const Reader bytes = in.nested();
       const auto size = static_cast<qsizetype>(bytes.size());
-      out = field == kText ? db::Variant(QString::fromUtf8(bytes.begin(), size))
+      out = field == kText ? db::Variant(texts.text(bytes.begin(), bytes.size()))
                            : db::Variant(QByteArray(bytes.begin(), size));
     } else if (field == kArray && wire == kLength) {
       return generalValue(whole);
@@ -138,13 +178,15 @@ db::Variant value(Reader in) {
   return out;
 }
 
-void row(Reader in, std::size_t width, std::vector<db::Variant>& out) {
-  out.reserve(width);
+void row(Reader in, std::vector<ColumnTexts>& texts, std::vector<db::Variant>& out) {
+  out.reserve(texts.size());
   while (!in.atEnd()) {
     const auto [field, wire] = in.key();
-    if (field == kRowValues && wire == kLength)
-      out.push_back(value(in.nested()));
-    else if (field == kRowValues)
+    if (field == kRowValues && wire == kLength) {
+      // A row wider than the columns said reads its extra values without sharing.
+      if (out.size() >= texts.size()) texts.emplace_back();
+      out.push_back(value(in.nested(), texts[out.size()]));
+    } else if (field == kRowValues)
       malformed();
     else
       in.skip(wire);
@@ -169,13 +211,15 @@ QueryResult decodeOpenReply(const char* data, std::size_t size) {
     in.skip(wire);
   }
   result.rows.reserve(rows);
+  std::vector<ColumnTexts> texts;
   for (Reader in(data, data + size); !in.atEnd();) {
     const auto [field, wire] = in.key();
     if (field == kReplyColumns && wire == kLength) {
       result.columns.push_back(column(in.nested()));
     } else if (field == kReplyRows && wire == kLength) {
+      if (texts.size() < result.columns.size()) texts.resize(result.columns.size());
       result.rows.emplace_back();
-      row(in.nested(), result.columns.size(), result.rows.back());
+      row(in.nested(), texts, result.rows.back());
     } else if (field == kReplyColumns || field == kReplyRows) {
       malformed();
     } else {

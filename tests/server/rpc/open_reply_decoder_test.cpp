@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -148,6 +149,33 @@ TEST(OpenReplyDecoder, BytesCutShortOrOfTheWrongShapeAreRefused) {
     SCOPED_TRACE(c.name);
     EXPECT_THROW((void)decodeOpenReply(c.bytes.data(), c.bytes.size()), std::invalid_argument);
   }
+}
+
+TEST(OpenReplyDecoder, TextsRepeatedDownAColumnComeOutAsTheirOwnValues) {
+  // Values that repeat, differ in one byte or in length, the empty text, long texts, and a column whose texts stop
+  // repeating (and so stops being looked up) before it repeats again.
+  const QString longText = QString(70, QLatin1Char('x'));
+  const QString values[] = {QStringLiteral("S"),
+                            QStringLiteral("N"),
+                            QStringLiteral("S"),
+                            QStringLiteral("SS"),
+                            QString(),
+                            QStringLiteral("S"),
+                            QStringLiteral("Ñ"),
+                            QStringLiteral("Ñ"),
+                            longText,
+                            longText,
+                            longText + QLatin1Char('y')};
+  QueryResult result;
+  result.columns = {{QStringLiteral("A"), db::FieldType::String, 80, false, false},
+                    {QStringLiteral("B"), db::FieldType::String, 10, false, false}};
+  for (int i = 0; i < 600; ++i) {
+    const QString& a = values[static_cast<std::size_t>(i) % std::size(values)];
+    const QString b = i < 300 ? QString::number(i) : QString::number(i % 3);
+    result.rows.push_back({Variant(a), Variant(b), Variant(i)});
+  }
+  const std::string bytes = protobufBytes(result);
+  expectSame(decodeOpenReply(bytes.data(), bytes.size()), result);
 }
 
 }  // namespace
