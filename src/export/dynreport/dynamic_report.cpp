@@ -46,7 +46,7 @@ MemoObject& memo(Band& band, const QString& name, double left, double top, doubl
 // A name no object of the report has yet: the prefix and the first free number, as the designer names objects.
 QString uniqueObjectName(Report& report, const QString& prefix) {
   for (int n = 1;; ++n) {
-    const QString name = prefix + QString::number(n);
+    QString name = prefix + QString::number(n);
     if (!report.findObject(name)) return name;
   }
 }

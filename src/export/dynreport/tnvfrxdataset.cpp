@@ -17,7 +17,7 @@ std::vector<TNvFrxDBComponents*>& stack() {
 
 // A parameter's expression as the designer's pick-lists write it ("[QryGnEmpre."COD_EMPR"]") or bare.
 QString bareExpression(const QString& expression) {
-  const QString text = expression.trimmed();
+  QString text = expression.trimmed();
   if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')) && text.count(QLatin1Char('[')) == 1)
     return text.mid(1, text.size() - 2);
   return text;

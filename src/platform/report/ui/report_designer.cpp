@@ -327,7 +327,7 @@ void ReportDesigner::buildProperties(QFormLayout* form) {
     canvas_->update();
   };
   connect(fontFamily_, &QFontComboBox::currentFontChanged, this,
-          [this, forMemos](const QFont& f) { forMemos([&f](MemoObject& m) { m.font.family = f.family(); }); });
+          [forMemos](const QFont& f) { forMemos([&f](MemoObject& m) { m.font.family = f.family(); }); });
   connect(fontSize_, &QDoubleSpinBox::valueChanged, this,
           [forMemos](double size) { forMemos([size](MemoObject& m) { m.font.pointSize = size; }); });
   connect(bold_, &QCheckBox::toggled, this,
