@@ -10,13 +10,13 @@ file(GLOB ZENTIO_SYSTEMD_UNITS CONFIGURE_DEPENDS ${ZENTIO_PACKAGING_DIR}/systemd
      ${ZENTIO_PACKAGING_DIR}/systemd/*.timer)
 install(FILES ${ZENTIO_SYSTEMD_UNITS} DESTINATION /lib/systemd/system COMPONENT appserver)
 
-install(TARGETS zentio-shell zentio-democards RUNTIME DESTINATION ${ZENTIO_CLIENT_LIBDIR} COMPONENT client)
+install(TARGETS zentio-shell zentio-democards zentio-cards RUNTIME DESTINATION ${ZENTIO_CLIENT_LIBDIR} COMPONENT client)
 # Loaded with dlopen by name, never linked: no soname links, and not executable, as Debian wants shared objects.
 install(TARGETS CNmVorel zquerror zqunota zqucorreo zqurgrafica zqumanrepo LIBRARY DESTINATION ${ZENTIO_CLIENT_LIBDIR} COMPONENT client
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ NAMELINK_SKIP)
 set(ZENTIO_LAUNCHERS ${PROJECT_BINARY_DIR}/packaging/bin)
 file(MAKE_DIRECTORY ${ZENTIO_LAUNCHERS})
-foreach(program zentio-shell zentio-democards)
+foreach(program zentio-shell zentio-democards zentio-cards)
   file(CREATE_LINK ../${ZENTIO_CLIENT_LIBDIR}/${program} ${ZENTIO_LAUNCHERS}/${program} SYMBOLIC)
   install(FILES ${ZENTIO_LAUNCHERS}/${program} DESTINATION bin COMPONENT client)
 endforeach()

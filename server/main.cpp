@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
                                   QStringLiteral("file"));
   const QCommandLineOption secretKey(QStringLiteral("secret-key-file"),
                                      QStringLiteral("32-byte key for secrets kept at rest"), QStringLiteral("file"));
+  const QCommandLineOption cardKey(
+      QStringLiteral("card-key-file"),
+      QStringLiteral("Ed25519 seed that signs the cards (default <data-dir>/db/card-signing.key, made at first start)"),
+      QStringLiteral("file"));
   const QCommandLineOption logStatements(QStringLiteral("log-statements"),
                                          QStringLiteral("Log each statement (text, parameter names and types)"));
   const QCommandLineOption init(
@@ -121,8 +125,9 @@ int main(int argc, char** argv) {
   QCommandLineOption faultPoint(QStringLiteral("fault-point"), QStringLiteral("Stop dead at a point (tests)"),
                                 QStringLiteral("point"));
   faultPoint.setFlags(QCommandLineOption::HiddenFromHelp);
-  parser.addOptions({db, listen, dataDir, tlsCert, tlsKey, secretKey, logStatements, init, bridge, allowSuperuser,
-                     statementTimeout, loginDelay, loginLock, anonymous, outcomes, housekeeping, metricsLog,
+  parser.addOptions({db,           listen,        dataDir,   tlsCert,  tlsKey,         secretKey,
+                     cardKey,      logStatements, init,      bridge,   allowSuperuser, statementTimeout,
+                     loginDelay,   loginLock,     anonymous, outcomes, housekeeping,   metricsLog,
                      countTimeout, faultPoint});
   const QCommandLineOption logFile(QStringLiteral("log-file"),
                                    QStringLiteral("Write the log to this file, rotated by size (default: stderr)"),
@@ -192,6 +197,7 @@ int main(int argc, char** argv) {
   options.listen = parser.value(listen);
   options.tlsCertFile = parser.value(tlsCert);
   options.tlsKeyFile = parser.value(tlsKey);
+  options.cardKeyFile = parser.value(cardKey);
   options.logStatements = parser.isSet(logStatements);
   options.bridge = parser.isSet(bridge);
   options.allowSuperuser = parser.isSet(allowSuperuser);

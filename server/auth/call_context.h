@@ -16,6 +16,10 @@
 
 namespace zentio::server {
 
+namespace cards {
+class SigningKey;
+}
+
 // One connected client. Created at connect (not yet logged in); ProgramLogin fills the user and marks it
 // authenticated. Kept in table ZN_SESION so that several servers can share one database.
 struct Session {
@@ -46,6 +50,8 @@ struct ServerSettings {
   QString filesDir;           // the folder GetFile and ValidarImagen serve (<data-dir>/files)
   QStringList databaseFiles;  // the SQLite database and its companions, which are never served
   QByteArray secretKey;       // 32 bytes: encrypts secrets at rest (never stored in the database)
+  // Signs the record of every card numbered (methods/card_key.h); none: cards are numbered without a code.
+  std::shared_ptr<const cards::SigningKey> cardKey;
   bool logStatements = false;
   std::chrono::milliseconds statementDeadline{30000};  // a client statement running longer is ended
   std::chrono::milliseconds countDeadline{3000};       // a count of an open's rows running longer is ended

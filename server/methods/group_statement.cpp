@@ -5,6 +5,7 @@
 #include "auth/table_access.h"
 #include "engines/log.h"
 #include "engines/sql_text.h"
+#include "methods/card_methods.h"
 #include "methods/group_changes.h"
 #include "methods/method_support.h"
 #include "util/scope_exit.h"
@@ -100,6 +101,11 @@ StatementOutcome runCardNumbering(CallContext& context, const QRegularExpression
                      "ACT_ESTA = 'M' WHERE COD_EMPR = :COD_EMPR AND COD_EMPL = :COD_EMPL AND RMT_SOLI = :RMT_SOLI "
                      "AND NRO_CARN IS NULL"),
       params);
+  // The card's signed record commits with its number, or neither does.
+  if (rows == 1) {
+    cards::issueCardRecord(context, static_cast<std::int16_t>(company), static_cast<std::int16_t>(number), employee,
+                           static_cast<std::int32_t>(sequence));
+  }
   transaction.commit();
   return {true, rows, QString()};
 }

@@ -2,6 +2,7 @@
 
 #include "auth/user_directory.h"
 #include "engines/log.h"
+#include "methods/card_methods.h"
 #include "methods/export_log.h"
 #include "methods/group_changes.h"
 #include "methods/group_statement.h"
@@ -160,6 +161,7 @@ void registerSuiteMethods(MethodRegistry& registry) {
   registry.add(QStringLiteral("BuscarPathProgramaArreglo"), buscarPathProgramaArreglo);
   registerMailboxMethods(registry);
   registerExportLogMethods(registry);
+  registerCardMethods(registry);
 }
 
 }  // namespace zentio::server

@@ -2,6 +2,8 @@
 
 #include "auth/call_context.h"
 #include "engines/log.h"
+#include "methods/card_code.h"
+#include "methods/card_key.h"
 #include "methods/suite_methods.h"
 #include "ops/data_layout.h"
 #include "ops/server_status.h"
@@ -152,6 +154,12 @@ void AppServer::start() {
     if (databaseUrl.isEmpty()) databaseUrl = layout.defaultDatabaseUrl();
     prepareDataFolder(layout, o.databaseUrl.isEmpty(), sqlitePathOf(databaseUrl));
     d.settings.filesDir = layout.filesDir;
+  }
+  if (const QString keyFile = !o.cardKeyFile.isEmpty() ? o.cardKeyFile
+                              : o.dataDir.isEmpty()    ? QString()
+                                                       : cards::cardKeyPath(o.dataDir);
+      o.signCards && !keyFile.isEmpty()) {
+    d.settings.cardKey = std::make_shared<const cards::SigningKey>(cards::loadOrCreateCardKey(keyFile));
   }
   if (databaseUrl.isEmpty()) throw std::runtime_error("No database: give --db or --data-dir");
   if (const QString sqlite = sqlitePathOf(databaseUrl); !sqlite.isEmpty()) {

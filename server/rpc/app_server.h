@@ -21,7 +21,9 @@ struct AppServerOptions {
   QString dataDir;      // see core/data_layout.h: the database and the served files in separate folders
   QString tlsCertFile;  // PEM; TLS is required for any listen address that is not loopback
   QString tlsKeyFile;
-  QByteArray secretKey;  // 32 bytes from --secret-key-file, never built in
+  QByteArray secretKey;   // 32 bytes from --secret-key-file, never built in
+  QString cardKeyFile;    // the card signing key; empty: <dataDir>/db/card-signing.key (made at first start)
+  bool signCards = true;  // false: cards are numbered without a signed record (the benchmark's baseline)
   bool logStatements = false;
   int statementTimeoutMs = 30000;  // a client statement running longer is ended
   int countTimeoutMs = 3000;       // a count of an open's rows running longer is ended

@@ -160,14 +160,33 @@ void version6(Connection& connection, EngineKind engine) {
   }
 }
 
+// ZN_CARNE keeps the signed record of every numbered card (IDE_CARN, the signed part of its code; TXT_CODI, the
+// whole code), with the request it was issued for and its state: 'V' in force, 'R' revoked (the request was deleted or
+// its card was numbered again), with the time of each change in milliseconds since 1970.
+void version7(Connection& connection, EngineKind engine) {
+  using schema::bigint;
+  using schema::integer;
+  using schema::smallint;
+  using schema::text;
+  connection.execute(createTableSql(
+      {"ZN_CARNE",
+       {text("IDE_CARN", 80, true), smallint("COD_EMPR", true), smallint("NRO_CARN", true), text("COD_EMPL", 20, true),
+        integer("RMT_SOLI", true), text("FEC_EXPE", 8, true), text("EST_CARN", 1, true), text("TXT_CODI", 200, true),
+        text("COD_USUA", 30), bigint("MSE_EXPE", true), bigint("MSE_REVO")},
+       {"IDE_CARN"}},
+      engine));
+  connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ZN_CARNE_SOLI ON ZN_CARNE (COD_EMPR, RMT_SOLI)"));
+  if (!dialectOf(engine).serverSchema().isEmpty()) schema::movePostgresServerTables(connection);
+}
+
 struct Migration {
   int version;
   std::function<void(Connection&, EngineKind)> apply;
 };
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3},
-                                             {4, version4}, {5, version5}, {6, version6}};
+  static const std::vector<Migration> all = {{1, version1}, {2, version2}, {3, version3}, {4, version4},
+                                             {5, version5}, {6, version6}, {7, version7}};
   return all;
 }
 

@@ -13,8 +13,8 @@ namespace zentio::server::schema {
 
 namespace {
 
-const char* const kServerTables[] = {"zn_clave", "zn_permi", "zn_confi", "zn_sesion",
-                                     "zn_inten", "zn_aplic", "zn_expor", "zn_cambi"};
+const char* const kServerTables[] = {"zn_clave", "zn_permi", "zn_confi", "zn_sesion", "zn_inten",
+                                     "zn_aplic", "zn_expor", "zn_cambi", "zn_carne"};
 
 // Functions no client statement may call: changing a setting (the session's role and identity are settings), running
 // text as SQL, sleeping, locks that outlive the call on a pooled connection, and large objects (stored outside every

@@ -430,7 +430,20 @@ CardReportData TDtmNmVorel::cardReportData() {
   data.OnFirst = [this](db::DataSet& d) { frxDBQryNmVorelFirst(d); };
   data.OnNext = [this](db::DataSet& d) { frxDBQryNmVorelNext(d); };
   data.OnGetValue = [this](const QString& name) { return frxReport1GetValue(name); };
+  data.OnCardCode = [this] { return CodigoCarne(); };
   return data;
+}
+
+QString TDtmNmVorel::CodigoCarne() {
+  if (!QryNmVorel.active() || QryNmVorel.isEmpty() || QryNmVorel.fieldByName(QStringLiteral("NRO_CARN")).isNull()) {
+    return {};
+  }
+  std::vector<Variant> args{
+      Variant(company()), Variant(QryNmVorel.fieldByName(QStringLiteral("COD_EMPL")).asFloat()),
+      Variant(static_cast<std::int32_t>(QryNmVorel.fieldByName(QStringLiteral("RMT_SOLI")).asInteger())),
+      Variant(QString())};
+  const Variant found = form().connection().call(QStringLiteral("CodigoCarne"), args);
+  return found.toInt() == 1 ? args[3].toDisplayString() : QString();
 }
 
 // ---- request rules ----
@@ -709,8 +722,8 @@ void TDtmNmVorel::positionPrintData() {
   if (gBoMedida) numberCard();
 }
 
-void TDtmNmVorel::numberCard() {
-  if (!QryNmVorel.fieldByName(QStringLiteral("NRO_CARN")).isNull()) return;
+std::int64_t TDtmNmVorel::numberCard() {
+  if (!QryNmVorel.fieldByName(QStringLiteral("NRO_CARN")).isNull()) return 0;
   if (gSmNroCarn < 1) throw Exception(QString::fromUtf8(kNoCardNumberLeft));
   // EjecutarSQL takes statement text only; the server accepts exactly this numbering statement and binds its
   // numbers itself. Every value pasted here is a number read from the request, never text a user typed.
@@ -730,6 +743,7 @@ void TDtmNmVorel::numberCard() {
   }
   // After the last number there is none: the next request to number stops the run instead of wrapping around.
   gSmNroCarn = gSmNroCarn == kLastCardNumber ? std::int16_t{0} : static_cast<std::int16_t>(gSmNroCarn + 1);
+  return args[1].isNumeric() ? args[1].toInt64() : 0;
 }
 
 std::optional<Variant> TDtmNmVorel::frxReport1GetValue(const QString& varName) {

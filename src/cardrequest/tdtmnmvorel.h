@@ -75,6 +75,12 @@ class TDtmNmVorel : public QObject {
 
   // The highest card number of the current company; 0 when none of its requests has one.
   std::int16_t ObtenerNroCarne();
+  // The portrait numbering of the current request, as a portrait-card run numbers it (the next number is
+  // gSmNroCarn); true when this call gave it its number. Raises the numbering's errors.
+  bool NumerarSolicitud() { return numberCard() == 1; }
+  // The signed code of the current request's card as the server keeps it (signed now on its first print when
+  // its number came with the request); empty when it has no number or the user may not have it signed.
+  QString CodigoCarne();
   // The digital flag's value for the current company, trimmed; "0" when it has none.
   QString VerDigiFlags(const QString& pStCodVari);
 
@@ -148,7 +154,9 @@ class TDtmNmVorel : public QObject {
   db::Variant unitName(const db::Variant& codArbo, const db::Variant& ideArbo, const db::Variant& rmtNive);
   void reopenPhoto(const db::Variant& identification);
   void positionPrintData();
-  void numberCard();
+  // The request's card is numbered when it has no number; answers the rows the statement changed (0: another
+  // session numbered it first).
+  std::int64_t numberCard();
 
   CardFormServices* form_ = nullptr;
   std::vector<ReportDataSet> reportDataSets_;

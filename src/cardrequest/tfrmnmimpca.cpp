@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -110,6 +111,17 @@ TFrmNmImpCa::TFrmNmImpCa(QWidget* parent) : QDialog(parent) {
   logoRow->addWidget(edtRutaLogo, 1);
   layout->addLayout(logoRow);
   layout->addWidget(Label2);
+  auto* outputRow = new QHBoxLayout;
+  lblSalida = new ui::TLabel(QStringLiteral("Salida:"), this);
+  lblSalida->setObjectName(QStringLiteral("lblSalida"));
+  CmbSalida = new QComboBox(this);
+  CmbSalida->setObjectName(QStringLiteral("CmbSalida"));
+  CmbSalida->addItems({QStringLiteral("Carné individual"), QStringLiteral("Pliegos tamaño Carta con marcas de corte"),
+                       QStringLiteral("Pliegos tamaño A4 con marcas de corte")});
+  lblSalida->setFocusControl(CmbSalida);
+  outputRow->addWidget(lblSalida);
+  outputRow->addWidget(CmbSalida, 1);
+  layout->addLayout(outputRow);
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addStretch();
   buttonRow->addWidget(BtnAceptar);
@@ -175,6 +187,7 @@ void TFrmNmImpCa::BtnAceptarClick() {
     throw Exception(QStringLiteral("El número de carne a inicializar no es correcto."));
   }
   gSmCara = static_cast<std::int16_t>(cara);
+  gSmSalida = static_cast<std::int16_t>(std::max(0, CmbSalida->currentIndex()));
   gBoMedida = medida;
   if (medida) {
     gBoInicializa = inicializa;

@@ -12,6 +12,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
@@ -42,6 +43,9 @@ class TFrmNmImpCa : public QDialog {
   ui::TLabel* lblRutaLogo = nullptr;
   QLineEdit* edtRutaLogo = nullptr;
   ui::TLabel* Label2 = nullptr;
+  // Our addition: the chosen face as single cards (as designed) or on print-ready sheets (card_sheets.h).
+  ui::TLabel* lblSalida = nullptr;
+  QComboBox* CmbSalida = nullptr;
   QPushButton* BtnAceptar = nullptr;
   QPushButton* BtnCancelar = nullptr;
 
@@ -52,6 +56,9 @@ class TFrmNmImpCa : public QDialog {
   bool gBoInicializa = false;
   std::int16_t gSmNroCarneIni = 0;  // the first number to hand out
   QString gStRutaLogo;
+  // The output "&Aceptar" took from CmbSalida.
+  enum Salida : std::int16_t { kCarneIndividual = 0, kPliegoCarta = 1, kPliegoA4 = 2 };
+  std::int16_t gSmSalida = kCarneIndividual;
 
   void SetRutaLogo(const QString& path);
 

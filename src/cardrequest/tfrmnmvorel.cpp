@@ -202,6 +202,9 @@ void TFrmNmVorel::buildRequestFields(QWidget* view) {
   BitBtnImprimir = named(new QPushButton(QStringLiteral("&Imprimir"), view), "BitBtnImprimir");
   BitBtnImprimir->setToolTip(QStringLiteral("Imprimir"));
   connect(BitBtnImprimir, &QPushButton::clicked, this, [this] { guarded([this] { BitBtnImprimirClick(); }); });
+  BtnVerificarCarne = named(new QPushButton(QStringLiteral("Verificar Carné"), view), "BtnVerificarCarne");
+  BtnVerificarCarne->setToolTip(QStringLiteral("Verificar el código firmado de un carné"));
+  connect(BtnVerificarCarne, &QPushButton::clicked, this, [this] { guarded([this] { BtnVerificarCarneClick(); }); });
 
   DBMemo1 = bound(named(new ui::TDBMemo(view), "DBMemo1"), source, "REV_ERSO");
   DBMemo2 = bound(named(new ui::TDBMemo(view), "DBMemo2"), source, "OBS_ERVA");
@@ -274,6 +277,7 @@ void TFrmNmVorel::layOutRecordView(QWidget* view) {
   unit->addWidget(DBEdtDtfNmbNive, 1);
   grid->addLayout(unit, 8, 1, 1, 3);
   grid->addWidget(BitBtnImprimir, 4, 4);
+  grid->addWidget(BtnVerificarCarne, 6, 4);
   grid->addWidget(LblReverso, 9, 0);
   grid->addWidget(DBMemo1, 9, 1, 1, 3);
   grid->addWidget(LblObservaciones, 10, 0);
@@ -294,11 +298,12 @@ void TFrmNmVorel::layOutRecordView(QWidget* view) {
 }
 
 void TFrmNmVorel::orderRecordViewTabs() {
-  const std::vector<QWidget*> tabOrder = {DBRgrTipRegi,   DBRgrTipDocu, Foto_,        DBRgrTipCarn, DBChkFueImpr,
-                                          DBMemMotSoli,   DBEdtNroCont, DBEdtCodEmpl, DBEdtNomEmpl, DBEdtApeEmpl,
-                                          DBCmbGruSang,   DBCmbFacSang, DBEdtNomEmpr, DBEdtRmtNive, DBEdtDtfNmbNive,
-                                          BitBtnImprimir, DBMemo1,      DBMemo2,      DBEdit1,      DBEdit2,
-                                          SpdBtnFoto,     ExpFoto,      ZNotas1,      ZPFCodEmpl,   ZPFRmtNive};
+  const std::vector<QWidget*> tabOrder = {
+      DBRgrTipRegi, DBRgrTipDocu, Foto_,           DBRgrTipCarn,   DBChkFueImpr,      DBMemMotSoli,
+      DBEdtNroCont, DBEdtCodEmpl, DBEdtNomEmpl,    DBEdtApeEmpl,   DBCmbGruSang,      DBCmbFacSang,
+      DBEdtNomEmpr, DBEdtRmtNive, DBEdtDtfNmbNive, BitBtnImprimir, BtnVerificarCarne, DBMemo1,
+      DBMemo2,      DBEdit1,      DBEdit2,         SpdBtnFoto,     ExpFoto,           ZNotas1,
+      ZPFCodEmpl,   ZPFRmtNive};
   for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 

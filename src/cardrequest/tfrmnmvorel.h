@@ -85,6 +85,8 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   ui::TDBEdit* DBEdtRmtNive = nullptr;
   ui::TDBEdit* DBEdtDtfNmbNive = nullptr;
   QPushButton* BitBtnImprimir = nullptr;
+  // "Verificar Carné": the check of a card's signed code (TFrmVerificarCarne).
+  QPushButton* BtnVerificarCarne = nullptr;
   ui::TDBMemo* DBMemo1 = nullptr;  // REV_ERSO
   ui::TDBMemo* DBMemo2 = nullptr;  // OBS_ERVA
   ui::TDBEdit* DBEdit1 = nullptr;  // NRO_CARN
@@ -127,6 +129,7 @@ class TFrmNmVorel : public framework::TfrmFormaMaestro, public CardFormServices 
   void SpdBtnFotoClick();
   void ExpFotoClick();
   void BitBtnImprimirClick();
+  void BtnVerificarCarneClick();
   // The request list (the five print commands); `setUpPrinter` first shows the printer set-up dialog.
   void BtnReporteClick(bool setUpPrinter = false);
 

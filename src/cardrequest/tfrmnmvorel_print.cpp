@@ -8,6 +8,9 @@
 #include "cardrequest/tdtmnmvorel.h"
 #include "cardrequest/tfrmnmimpca.h"
 #include "cardrequest/tfrmnmvorel.h"
+#include "cardrequest/tfrmverificarcarne.h"
+
+#include "report/card_sheets.h"
 
 #include "dialogs/dialogs.h"
 #include "ui/services/application.h"
@@ -21,6 +24,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zentio::cardrequest {
@@ -134,6 +138,36 @@ void loadLogo(TDtmNmVorel& dm, const QString& localLogo) {
   dm.CdsLogoEmpr.post();
 }
 
+// Where the chosen face goes on sheets: a PDF the user names; nothing when the user cancels.
+std::optional<QString> askSheetsFile() {
+  ui::FileRequest request;
+  request.caption = QStringLiteral("Guardar pliegos de carnés");
+  request.filter = QStringLiteral("Documento PDF|*.pdf");
+  request.defaultExtension = QStringLiteral("pdf");
+  request.fileName = QStringLiteral("pliegos.pdf");
+  return ui::dialogs().saveFile(request);
+}
+
+// The face's cards on print-ready sheets, the backs in mirrored column order.
+void writeSheets(CardLayout& layout, const QString& file, std::int16_t salida, bool backs) {
+  report::CardSheetRenderer sheets(
+      file, salida == TFrmNmImpCa::kPliegoA4 ? report::SheetPaper::A4 : report::SheetPaper::Letter, backs,
+      QString::fromUtf8(TFrmNmVorel::kCaption));
+  layout.prepare(sheets);
+  sheets.finish();
+  if (sheets.cardCount() == 0) return;
+  if (sheets.sheetCount() == 0 || !QFile::exists(file)) {
+    throw Exception(QStringLiteral("No se pudo escribir el archivo de pliegos %1").arg(file));
+  }
+  ui::MessageRequest told;
+  told.text = QStringLiteral("Se guardaron %1 carnés en %2 pliegos en %3")
+                  .arg(sheets.cardCount())
+                  .arg(sheets.sheetCount())
+                  .arg(file);
+  told.icon = ui::MessageIcon::Information;
+  ui::dialogs().message(told);
+}
+
 }  // namespace
 
 void TFrmNmVorel::BitBtnImprimirClick() {
@@ -150,6 +184,12 @@ void TFrmNmVorel::BitBtnImprimirClick() {
 
   const std::int16_t cara = dialog->gSmCara;
   const QString logoPath = dialog->gStRutaLogo;
+  const std::int16_t salida = dialog->gSmSalida;
+  std::optional<QString> sheetsFile;
+  if (salida != TFrmNmImpCa::kCarneIndividual) {
+    sheetsFile = askSheetsFile();
+    if (!sheetsFile) return;
+  }
   // Only a portrait-card run hands out numbers; the flag is also dropped when the run ends, so that no other
   // walk of the requests (the other faces, the request list) numbers anything.
   dm.gBoMedida = false;
@@ -167,12 +207,20 @@ void TFrmNmVorel::BitBtnImprimirClick() {
 
   if (cara == TFrmNmImpCa::kAnverso) {
     FrxCarAnve layout(dm.cardReportData());
-    presentReport(FrxCarAnve::kReportName, layout.prepare());
+    if (sheetsFile) {
+      writeSheets(layout, *sheetsFile, salida, false);
+    } else {
+      presentReport(FrxCarAnve::kReportName, layout.prepare());
+    }
     return;
   }
   if (cara == TFrmNmImpCa::kReverso) {
     FrxReverso layout(dm.cardReportData());
-    presentReport(FrxReverso::kReportName, layout.prepare());
+    if (sheetsFile) {
+      writeSheets(layout, *sheetsFile, salida, true);
+    } else {
+      presentReport(FrxReverso::kReportName, layout.prepare());
+    }
     return;
   }
 
@@ -188,7 +236,17 @@ void TFrmNmVorel::BitBtnImprimirClick() {
   loadLogo(dm, localLogo);
 
   FrxReport1 layout(dm.cardReportData());
-  presentReport(FrxReport1::kReportName, layout.prepare());
+  if (sheetsFile) {
+    writeSheets(layout, *sheetsFile, salida, false);
+  } else {
+    presentReport(FrxReport1::kReportName, layout.prepare());
+  }
+}
+
+// The check asks nothing of the requests on screen: any card of a company the user may consult.
+void TFrmNmVorel::BtnVerificarCarneClick() {
+  TFrmVerificarCarne dialog(DCOMCnction);
+  ui::dialogs().showModal(dialog);
 }
 
 }  // namespace zentio::cardrequest

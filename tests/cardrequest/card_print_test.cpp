@@ -15,11 +15,14 @@
 #include "util/scope_exit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <functional>
@@ -429,6 +432,47 @@ TEST_P(CardPrintTest, TwoUsersPrintingAtTheSameMomentNeverShareANumber) {
   EXPECT_EQ(number(3), 3);
   EXPECT_EQ(number(4), 4);
   EXPECT_EQ(duplicateNumbers(), 0);
+}
+
+// The face dialog's sheets: the portrait run numbers as it does on single cards and writes the PDF the user named;
+// cancelling the file stops before anything is numbered; single cards stay the default.
+TEST_P(CardPrintTest, APortraitRunOnSheetsNumbersAndWritesTheSheetsTheUserNamed) {
+  auto answerWithSheets = [this](int sheets) {
+    dialogs().answerModal([sheets](QDialog& shown) {
+      auto& d = dynamic_cast<TFrmNmImpCa&>(shown);
+      EXPECT_EQ(d.CmbSalida->currentIndex(), 0);
+      d.findChild<QRadioButton*>(QStringLiteral("RdgCara_%1").arg(TFrmNmImpCa::kMedida))->click();
+      d.CmbSalida->setCurrentIndex(sheets);
+      d.BtnAceptar->click();
+    });
+  };
+  execute(QStringLiteral("UPDATE NM_VOREL SET NRO_CARN = NULL WHERE COD_EMPR = 1"));
+  queryRequests();
+  answerWithSheets(TFrmNmImpCa::kPliegoCarta);
+  dialogs().answerCancel();
+  form().BitBtnImprimir->click();
+  EXPECT_FALSE(number(3).has_value());
+
+  const QString file = cache_.filePath(QStringLiteral("pliegos.pdf"));
+  answerWithSheets(TFrmNmImpCa::kPliegoA4);
+  dialogs().answerPath(file);
+  dialogs().answerButton(ui::Button::Ok);
+  const std::size_t asked = dialogs().requests().size();
+  form().BitBtnImprimir->click();
+  EXPECT_TRUE(shown_.empty()) << "sheets go to their file, not to the preview";
+  EXPECT_TRUE(number(3).has_value());
+  ASSERT_TRUE(QFile::exists(file));
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {file});
+  info.waitForFinished(30000);
+  // pdfinfo gives the page size on the line after the metadata.
+  const QString pdf = QString::fromUtf8(info.readAllStandardOutput());
+  EXPECT_TRUE(
+      pdf.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))))
+      << pdf.toStdString();
+  ASSERT_GT(dialogs().requests().size(), asked);
+  EXPECT_TRUE(dialogs().requests().back().text.startsWith(QStringLiteral("Se guardaron ")))
+      << dialogs().requests().back().text.toStdString();
 }
 
 CARD_FORM_BOTH_ENGINES(CardPrintTest);

@@ -40,6 +40,9 @@ struct CardReportData {
   std::function<void(db::DataSet&)> OnFirst;
   std::function<void(db::DataSet&)> OnNext;
 
+  // The signed code of the current request's card, empty when it has none (the back's QR code).
+  std::function<QString()> OnCardCode;
+
   // The data module's answer to a report variable (`gStCodEmpl` of the measured card); nullopt: not answered.
   std::function<std::optional<db::Variant>(const QString& name)> OnGetValue;
 };

@@ -1,13 +1,39 @@
 #include "cardrequest/layouts/frx_reverso.h"
 
+#include "cardrequest/codes/card_qr.h"
 #include "cardrequest/layouts/card_style.h"
 #include "cardrequest/layouts/card_texts.h"
+
+#include <QBuffer>
 
 namespace zentio::cardrequest {
 
 using namespace report;
 
-Report FrxReverso::buildTemplate() {
+namespace {
+
+// The message's box takes the whole printable area but for two slivers, so the code's square sits in the page's
+// bottom-right corner, in the margins no designed element reaches: 9 mm, half a millimetre from the paper's edges
+// (the band starts 10 mm from the page's left edge and 15 mm from its top).
+constexpr double kCodeSide = 9;
+constexpr double kCodeLeft = 120 - 10 - 0.5 - kCodeSide;
+constexpr double kCodeTop = 70 - 15 - 0.5 - kCodeSide;
+// Quiet zone of the picture itself; the blank margin around it adds to it.
+constexpr int kCodeQuietModules = 1;
+
+QByteArray qrPng(const QString& text) {
+  const QImage image = qrImage(text, 4, kCodeQuietModules);
+  if (image.isNull()) return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+}  // namespace
+
+Report FrxReverso::buildTemplate(bool withCode) {
   Report layout;
   layout.name = kReportName;
   layout.unit = Unit::Millimetre;
@@ -35,13 +61,20 @@ Report FrxReverso::buildTemplate() {
   auto& message = memo(card, kMessage, 2.5, 6.7, 95, 38, QStringLiteral("[") + kMessageVariable + QStringLiteral("]"),
                        arialFont(7));
   message.hAlign = HAlign::Justify;
+
+  if (withCode) {
+    auto& code = card.add<PictureObject>(kVerificationCode, kCodeLeft, kCodeTop, kCodeSide, kCodeSide);
+    code.stretch = true;
+    code.keepAspect = true;
+  }
   return layout;
 }
 
-FrxReverso::FrxReverso(const CardReportData& data) : FrxReverso(data, SecurityPhone::fromInstallation()) {}
+FrxReverso::FrxReverso(const CardReportData& data)
+    : FrxReverso(data, SecurityPhone::fromInstallation(), VerificationCode::enabledInInstallation()) {}
 
-FrxReverso::FrxReverso(const CardReportData& data, SecurityPhone phone)
-    : FrxReverso(data, std::move(phone), buildTemplate()) {}
+FrxReverso::FrxReverso(const CardReportData& data, SecurityPhone phone, bool withCode)
+    : FrxReverso(data, std::move(phone), buildTemplate(withCode)) {}
 
 FrxReverso::FrxReverso(const CardReportData& data, SecurityPhone phone, Report layout)
     : CardLayout(std::move(layout), data, {card_data::kQryNmVorel}), phone_(std::move(phone)) {
@@ -69,6 +102,12 @@ void FrxReverso::beforeCard(Band& band) {
   else
     message = staffBackText();
   engine_->setVariable(kMessageVariable, db::Variant(message));
+
+  if (auto* code = dynamic_cast<PictureObject*>(band.findObject(kVerificationCode))) {
+    const QString text = data_.OnCardCode ? data_.OnCardCode() : QString();
+    code->data = text.isEmpty() ? QByteArray() : qrPng(text);
+    code->visible = !code->data.isEmpty();
+  }
 }
 
 }  // namespace zentio::cardrequest

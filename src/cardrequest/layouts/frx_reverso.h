@@ -6,6 +6,7 @@
 
 #include "cardrequest/layouts/card_layout.h"
 #include "cardrequest/layouts/security_phone.h"
+#include "cardrequest/layouts/verification_code.h"
 
 namespace zentio::cardrequest {
 
@@ -16,14 +17,19 @@ class FrxReverso : public CardLayout {
   static inline const QString kIssueLine = QStringLiteral("MemExpedido");
   static inline const QString kTemplateStrip = QStringLiteral("ShpPlantilla");
   static inline const QString kMessage = QStringLiteral("MemMensaje");
+  // The card's signed record as a QR code, when the installation asks for it (VerificationCode).
+  static inline const QString kVerificationCode = QStringLiteral("ImgCodigoVerificacion");
   // The script variable the message shows.
   static inline const QString kMessageVariable = QStringLiteral("gStMensaje");
 
-  static report::Report buildTemplate();
+  // withCode adds the QR code's picture in the band's bottom-right corner, which no designed element reaches
+  // for the message's last lines, so nothing designed moves.
+  static report::Report buildTemplate(bool withCode = false);
 
-  // The visitor text names the security telephone read from the installation's settings.
+  // The visitor text names the security telephone read from the installation's settings, which also say
+  // whether the QR code prints.
   explicit FrxReverso(const CardReportData& data);
-  FrxReverso(const CardReportData& data, SecurityPhone phone);
+  FrxReverso(const CardReportData& data, SecurityPhone phone, bool withCode = false);
   FrxReverso(const CardReportData& data, SecurityPhone phone, report::Report layout);
 
  private:

@@ -3,6 +3,7 @@
 
 #include "process_fixture.h"
 
+#include "methods/card_key.h"
 #include "ops/data_layout.h"
 
 #include <QDir>
@@ -67,6 +68,8 @@ TEST_P(DataLayoutTest, AnInstallationOfTheEarlierLayoutIsMovedAtStart) {
       ASSERT_TRUE(QFile::rename(file, root.filePath(QFileInfo(file).fileName())));
     }
   }
+  // The earlier layout had no card signing key: the server makes one at its first start.
+  ASSERT_TRUE(QFile::remove(cards::cardKeyPath(dataDir())));
   ASSERT_TRUE(root.rmdir(QStringLiteral("db")));
   ASSERT_TRUE(QDir(layout.filesDir).removeRecursively());
   ASSERT_TRUE(root.mkpath(QStringLiteral("logos")));
