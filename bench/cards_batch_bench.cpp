@@ -8,10 +8,10 @@
 
 #include "cards_batch.h"
 
-#include "ops/data_layout.h"
+#include "demo/demo_data.h"
 #include "engines/database.h"
 #include "engines/log.h"
-#include "demo/demo_data.h"
+#include "ops/data_layout.h"
 #include "rpc/app_server.h"
 #include "ui/services/application.h"
 

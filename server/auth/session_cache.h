@@ -7,8 +7,8 @@
 // each change; the announcement drops what it names and moves everything else on to its generation, so one
 // user's login elsewhere does not make every other session read itself again.
 
-#include "auth/rights.h"
 #include "auth/call_context.h"
+#include "auth/rights.h"
 
 #include <QDateTime>
 #include <QHash>
