@@ -20,7 +20,7 @@ void SessionCache::store(const QString& key, Entry entry) {
   std::lock_guard lock(mutex_);
   // Past the bound the sessions are read again from the database; what is kept stays small.
   if (static_cast<std::size_t>(entries_.size()) >= capacity_ && !entries_.contains(key)) entries_.clear();
-  entries_.insert(key, std::move(entry));
+  entries_.insert(key, entry);
 }
 
 void SessionCache::erase(const QString& key) {

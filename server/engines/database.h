@@ -177,7 +177,8 @@ class Database {
   // Calls `onNotice` (on a thread of its own) with the payload of every announcement on `channel` the database
   // makes (PostgreSQL's NOTIFY), until the watch is destroyed. An announcement made while the watch had lost its
   // connection is missed. Engines without announcements give nullptr.
-  virtual std::unique_ptr<ChangeWatch> watch(const QString& channel, std::function<void(const QByteArray&)> onNotice) {
+  virtual std::unique_ptr<ChangeWatch> watch(const QString& channel,
+                                             const std::function<void(const QByteArray&)>& onNotice) {
     (void)channel;
     (void)onNotice;
     return nullptr;

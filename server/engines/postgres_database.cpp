@@ -854,8 +854,9 @@ class PgDatabase : public Database {
   std::shared_ptr<Connection> acquire() override { return take(false); }
   std::shared_ptr<Connection> acquireReserved() override { return take(true); }
 
-  std::unique_ptr<ChangeWatch> watch(const QString& channel, std::function<void(const QByteArray&)> onNotice) override {
-    return std::make_unique<PgWatch>(shared_->url, channel, std::move(onNotice));
+  std::unique_ptr<ChangeWatch> watch(const QString& channel,
+                                     const std::function<void(const QByteArray&)>& onNotice) override {
+    return std::make_unique<PgWatch>(shared_->url, channel, onNotice);
   }
 
  private:

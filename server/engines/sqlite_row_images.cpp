@@ -5,7 +5,9 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace zentio::server {
@@ -86,7 +88,8 @@ bool sameValue(sqlite3_value* a, sqlite3_value* b) {
     case SQLITE_NULL: return true;
     case SQLITE_FLOAT: {
       const double da = sqlite3_value_double(a), db = sqlite3_value_double(b);
-      return std::memcmp(&da, &db, sizeof da) == 0;
+      // Bit for bit: a row changed since holds other bits, whatever the values compare as (-0.0, NaN).
+      return std::bit_cast<std::uint64_t>(da) == std::bit_cast<std::uint64_t>(db);
     }
     default: {
       const void* pa = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(a)) : sqlite3_value_blob(a);

@@ -100,7 +100,7 @@ TEST_P(CardCodeTest, ThePrintedCodeReadsValidAndOneChangedByteForged) {
   numberFirstRequest();
   const QStringList read = printAndRead(QStringLiteral("back"));
   ASSERT_EQ(read.size(), 1);
-  const QString code = read.front();
+  const QString& code = read.front();
   ASSERT_TRUE(code.startsWith(QLatin1String("ZC1.1.77."))) << code.toStdString();
 
   const Check valid = verify(code);

@@ -60,7 +60,7 @@ class CardSheets : public CardLayoutFixture {
     report::Report faces = cardFaces();
     report::ReportEngine engine(faces);
     engine.addDataSet(QStringLiteral("QryNmVorel"), requests);
-    const QString file = dir.filePath(name);
+    QString file = dir.filePath(name);
     CardSheetRenderer sheets(file, SheetPaper::Letter, mirrored);
     engine.prepare(sheets);
     sheets.finish();

@@ -30,6 +30,7 @@ QString errorOf(Call&& call) {
 
 std::vector<ReportField> fields(int count) {
   std::vector<ReportField> selected;
+  selected.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
     selected.push_back({QStringLiteral("Campo %1").arg(i), QStringLiteral("cam_%1").arg(i)});
   return selected;
